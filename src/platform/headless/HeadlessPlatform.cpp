@@ -1,0 +1,30 @@
+#include "platform/headless/HeadlessPlatform.h"
+
+namespace headless {
+
+HeadlessPlatform::HeadlessPlatform()
+{
+    sysutils::InstallClock(&loop);
+    vcl::InstallEventLoop(&loop);
+    vcl::InstallWidgetSet(&user);
+    tray::InstallTrayHost(&user);
+    media::InstallSoundSystem(&sound);
+    os::InstallPowerService(&power);
+}
+
+HeadlessPlatform::~HeadlessPlatform()
+{
+    os::InstallPowerService(nullptr);
+    media::InstallSoundSystem(nullptr);
+    tray::InstallTrayHost(nullptr);
+    vcl::InstallWidgetSet(nullptr);
+    vcl::InstallEventLoop(nullptr);
+    sysutils::InstallClock(nullptr);
+}
+
+void HeadlessPlatform::UsePowerService(os::PowerService* service)
+{
+    os::InstallPowerService(service ? service : &power);
+}
+
+} // namespace headless

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/headless/FakePower.h"
+#include "platform/headless/FakeSound.h"
+#include "platform/headless/ScriptedUser.h"
+#include "platform/headless/VirtualLoop.h"
+
+namespace headless {
+
+// The whole headless backend, installed for as long as it lives: virtual clock and loop, the
+// scripted user, fake sound and a fake power manager.
+class HeadlessPlatform {
+public:
+    HeadlessPlatform();
+    ~HeadlessPlatform();
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+    VirtualLoop loop;
+    ScriptedUser user{loop};
+    FakeSoundSystem sound;
+    FakePowerService power;
+
+    // Puts another power manager in place of the fake one (nullptr: back to the fake).
+    void UsePowerService(os::PowerService* service);
+};
+
+} // namespace headless

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "platform/sysutils/Clock.h"
+#include "platform/vcl/WidgetSet.h"
+
+namespace headless {
+
+// Virtual time and the message loop of the headless backend.
+// Nothing runs by itself: AdvanceBy(d) runs every timer and scheduled action that falls due
+// within d, in order of their instants, each at its own virtual instant. A handler that waits
+// (a modal form, a box held open) runs a nested loop over the same queue, so timers keep firing
+// inside it, also the timer whose handler is waiting; such a wait may carry virtual time past the
+// end of the AdvanceBy that started it. A wait that nothing ever ends fails the test.
+class VirtualLoop : public sysutils::Clock, public vcl::EventLoop {
+public:
+    // A nested wait longer than this, in virtual time, is taken as one no test action will end.
+    static constexpr std::int64_t StuckWaitMs = 8LL * 24 * 3600 * 1000;
+
+    VirtualLoop();
+
+    // Wall clock.
+    sysutils::TDateTime LocalNow() override;
+    std::int64_t MonotonicMs() override { return nowMs_; }
+    void SetWallClock(sysutils::TDateTime now);
+    // Moves the wall clock without running anything: standby, resume, a daylight-saving change.
+    void JumpClock(sysutils::TDateTime by);
+
+    void StartTimer(vcl::TTimer& timer) override;
+    void StopTimer(vcl::TTimer& timer) override;
+    void RunUntil(const std::function<bool()>& done) override;
+
+    void AdvanceBy(std::int64_t milliseconds);
+    void AdvanceBySeconds(double seconds) { AdvanceBy(static_cast<std::int64_t>(seconds * 1000)); }
+    // Runs `action` as a user event `delayMs` after now (0: at the next AdvanceBy, before timers
+    // due at the same instant... after those already queued for that instant).
+    void At(std::int64_t delayMs, std::function<void()> action);
+    // How deep in nested waits the program is now (0 at the top).
+    int WaitDepth() const { return waitDepth_; }
+
+private:
+    struct Event {
+        vcl::TTimer* timer = nullptr;
+        std::uint64_t generation = 0;
+        std::function<void()> action;
+    };
+    using Queue = std::multimap<std::pair<std::int64_t, std::uint64_t>, Event>;
+
+    // Pops and runs the earliest event due no later than `limitMs`; false when there is none.
+    bool RunNext(std::int64_t limitMs);
+
+    std::int64_t nowMs_ = 0;
+    sysutils::TDateTime wallAtZero_ = 0;
+    std::uint64_t sequence_ = 0;
+    Queue queue_;
+    std::unordered_map<vcl::TTimer*, std::uint64_t> timerGenerations_;
+    int waitDepth_ = 0;
+    bool advancing_ = false;
+};
+
+// Where the headless backend reports a broken test: an unexpected box, a wait nothing ends.
+// Tests install one that fails the running test; the default prints and aborts.
+void SetFailureHandler(std::function<void(const std::string&)> handler);
+void ReportFailure(const std::string& message);
+
+} // namespace headless

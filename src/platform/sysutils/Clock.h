@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/sysutils/DateTime.h"
+
+namespace sysutils {
+
+// The backend's clock: the wall clock in local time, and a monotonic clock for timers.
+// The Qt backend reads the real clocks; the headless one keeps virtual ones.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual TDateTime LocalNow() = 0;
+    virtual std::int64_t MonotonicMs() = 0;
+};
+
+// The program's one way to learn the time. Nothing above the platform layer reads a system clock.
+void InstallClock(Clock* clock);
+Clock& CurrentClock();
+
+// The current local date and time.
+TDateTime Now();
+
+} // namespace sysutils

@@ -1,0 +1,107 @@
+#include "platform/vcl/Application.h"
+
+#include <unistd.h>
+
+#include <climits>
+
+#include "platform/sysutils/Exceptions.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/MessageBox.h"
+#include "platform/vcl/WidgetSet.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication() : TComponent(nullptr)
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // Forms go in the reverse order of their creation, without their close handlers.
+    while (!forms_.empty())
+        forms_.pop_back();
+    mainForm_ = nullptr;
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Adopt(std::unique_ptr<TForm> form)
+{
+    TForm* raw = form.get();
+    forms_.push_back(std::move(form));
+    if (!mainForm_)
+        mainForm_ = raw;
+    raw->Loaded();
+}
+
+void TApplication::ForgetForm(TForm* form)
+{
+    if (mainForm_ == form)
+        mainForm_ = nullptr;
+}
+
+void TApplication::BeginRun()
+{
+    if (mainForm_)
+        mainForm_->Show();
+}
+
+void TApplication::Run()
+{
+    BeginRun();
+    if (!mainForm_)
+        return;
+    CurrentEventLoop().RunUntil([this] { return terminated_; });
+}
+
+std::string TApplication::ExeName() const
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+void TApplication::ShowException(const std::exception& failure)
+{
+    ShowException(std::string(failure.what()));
+}
+
+void TApplication::ShowException(const std::string& message)
+{
+    std::string text = message;
+    if (!text.empty() && text.back() != '.')
+        text += '.';
+    MessageBoxA(nullptr, text, title_, MB_OK | MB_ICONERROR);
+}
+
+void TApplication::Minimize()
+{
+    minimized_ = true;
+    if (OnMinimize)
+        OnMinimize(this);
+}
+
+void TApplication::Restore()
+{
+    minimized_ = false;
+    if (OnRestore)
+        OnRestore(this);
+}
+
+void Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& failure) {
+        if (Application)
+            Application->ShowException(failure);
+    } catch (...) {
+        if (Application)
+            Application->ShowException(std::string());
+    }
+}
+
+} // namespace vcl

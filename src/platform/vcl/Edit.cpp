@@ -1,0 +1,114 @@
+#include "platform/vcl/Edit.h"
+
+#include "platform/vcl/Application.h"
+#include "platform/vcl/UpDown.h"
+
+namespace vcl {
+
+void TEdit::SetText(const std::string& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    selStart_ = static_cast<int>(text_.size());
+    selLength_ = 0;
+    Changed(Property::Text);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TEdit::SelectAll()
+{
+    selStart_ = 0;
+    selLength_ = static_cast<int>(text_.size());
+    Changed(Property::Selection);
+}
+
+void TEdit::UserType(const std::string& characters)
+{
+    // Multi-byte UTF-8 sequences go in as one unit: a key press is one character.
+    for (std::size_t i = 0; i < characters.size();) {
+        std::size_t length = 1;
+        const auto lead = static_cast<unsigned char>(characters[i]);
+        if (lead >= 0xF0) length = 4;
+        else if (lead >= 0xE0) length = 3;
+        else if (lead >= 0xC0) length = 2;
+        const std::string character = characters.substr(i, length);
+        i += length;
+        if (character.size() == 1) {
+            UserKeyPress(character[0]);
+        } else {
+            Dispatch([&] {
+                const std::string before = text_;
+                std::string text = before.substr(0, selStart_) + character + before.substr(selStart_ + selLength_);
+                const int caret = selStart_ + static_cast<int>(character.size());
+                SetText(text);
+                if (text_ == text) { selStart_ = caret; selLength_ = 0; }
+            });
+        }
+    }
+}
+
+void TEdit::DefaultKeyPress(char key)
+{
+    const auto byte = static_cast<unsigned char>(key);
+    std::string text = text_;
+    int caret = selStart_;
+    if (key == '\b') {
+        if (selLength_ > 0) {
+            text.erase(selStart_, selLength_);
+        } else if (selStart_ > 0) {
+            text.erase(selStart_ - 1, 1);
+            caret = selStart_ - 1;
+        }
+    } else if (byte >= 0x20 && byte != 0x7F) {
+        text = text.substr(0, selStart_) + key + text.substr(selStart_ + selLength_);
+        caret = selStart_ + 1;
+    } else {
+        return;
+    }
+    SetText(text);
+    // When no handler rewrote the text, the caret stays after what was typed.
+    if (text_ == text) {
+        selStart_ = caret;
+        selLength_ = 0;
+    }
+}
+
+void TEdit::UserSetText(const std::string& text)
+{
+    Dispatch([this, &text] { SetText(text); });
+}
+
+void TEdit::UserKeyDown(VirtualKey key)
+{
+    if (key == VirtualKey::Delete) {
+        Dispatch([this] {
+            std::string text = text_;
+            if (selLength_ > 0)
+                text.erase(selStart_, selLength_);
+            else if (selStart_ < static_cast<int>(text.size()))
+                text.erase(selStart_, 1);
+            const int caret = selStart_;
+            SetText(text);
+            if (text_ == text) { selStart_ = caret; selLength_ = 0; }
+        });
+        return;
+    }
+    if (!buddy_)
+        return;
+    if (key == VirtualKey::Up)
+        buddy_->UserClickUp();
+    else
+        buddy_->UserClickDown();
+}
+
+void TEdit::UserTabInto()
+{
+    Dispatch([this] {
+        SetFocus();
+        SelectAll();
+    });
+}
+
+} // namespace vcl

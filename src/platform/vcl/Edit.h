@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include "platform/vcl/Control.h"
+
+namespace vcl {
+
+class TUpDown;
+
+enum class VirtualKey { Up, Down, Delete };
+
+// A one-line text field. OnChange runs on every change of Text, by the user or the program,
+// synchronously and re-entrantly: when a handler changes the text again, the inner run finishes
+// before the outer one goes on. Setting the text it already has changes nothing.
+class TEdit : public TWinControl {
+public:
+    explicit TEdit(TComponent* owner) : TWinControl(owner, ControlKind::Edit) { SetColour(SystemColour(5)); }
+
+    const std::string& Text() const { return text_; }
+    void SetText(const std::string& text);
+
+    int SelStart() const { return selStart_; }
+    int SelLength() const { return selLength_; }
+    void SelectAll();
+
+    TNotifyEvent OnChange;
+
+    // The spin bound to this field, if any: the up and down keys work its arrows.
+    TUpDown* Buddy() const { return buddy_; }
+    void SetBuddy(TUpDown* buddy) { buddy_ = buddy; }
+
+    // What the user does: type characters at the caret (replacing the selection), each one a key
+    // press of its own; replace the whole text at once (as a paste over everything); press a key.
+    void UserType(const std::string& characters);
+    void UserSetText(const std::string& text);
+    void UserKeyDown(VirtualKey key);
+    // Focus by the keyboard selects the whole text, as tabbing into a field does.
+    void UserTabInto();
+
+protected:
+    void DefaultKeyPress(char key) override;
+
+private:
+    std::string text_;
+    int selStart_ = 0;
+    int selLength_ = 0;
+    TUpDown* buddy_ = nullptr;
+};
+
+} // namespace vcl

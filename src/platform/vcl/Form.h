@@ -1,0 +1,78 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/vcl/Control.h"
+
+namespace vcl {
+
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrYes = 6, mrNo = 7 };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
+
+enum class FormBorder {
+    Single,   // fixed size, system menu and minimise box
+    Dialog,   // fixed size, a close box only
+};
+
+// A top-level window. Closing it hides it, except the main form, whose close ends the application.
+// Its outer size includes a frame of FrameWidth on each side and a caption bar, as on the desktop
+// the program was designed for; the client size is what the controls are laid out in.
+class TForm : public TWinControl {
+public:
+    static constexpr int FrameWidth = 3;
+    static constexpr int CaptionHeight = 19;
+
+    explicit TForm(TComponent* owner);
+    ~TForm() override;
+
+    FormBorder Border() const { return border_; }
+    void SetBorder(FormBorder border) { border_ = border; }
+
+    int ClientWidth() const { return Width() - 2 * FrameWidth; }
+    int ClientHeight() const { return Height() - 2 * FrameWidth - CaptionHeight; }
+    void SetClientSize(int width, int height);
+
+    // Shows the form (raising OnShow when it was hidden) and brings it to the front.
+    void Show();
+    void Hide();
+    // Shows the form and waits in a nested message loop until ModalResult is set, the form is
+    // hidden (the wait then ends without a result) or the application ends.
+    int ShowModal();
+    // Runs OnClose; then the main form ends the application and any other form hides.
+    // In a modal wait it only sets ModalResult to mrCancel.
+    void Close();
+
+    bool InModalWait() const { return modalDepth_ > 0; }
+    int ModalResult() const { return modalResult_; }
+    void SetModalResult(int result) { modalResult_ = result; }
+
+    TWinControl* ActiveControl() const { return activeControl_; }
+    // Moves the focus; the control losing it gets OnExit first.
+    void FocusControl(TWinControl* control);
+    // The next control in the focus order after `from` that can take the focus (wrapping).
+    TWinControl* FindNextControl(TWinControl* from, bool forward = true);
+    void SelectNext(TWinControl* from, bool forward = true);
+
+    TWinControl* DefaultButton() const { return defaultButton_; }
+    void SetDefaultButton(TWinControl* button) { defaultButton_ = button; }
+
+    TNotifyEvent OnShow;
+    TCloseEvent OnClose;
+
+    // What the user does to the window itself.
+    void UserCloseBox();
+    void UserMinimize();
+
+private:
+    void CollectFocusOrder(TWinControl& parent, std::vector<TWinControl*>& order);
+
+    FormBorder border_ = FormBorder::Single;
+    int modalDepth_ = 0;
+    int modalResult_ = mrNone;
+    TWinControl* activeControl_ = nullptr;
+    TWinControl* defaultButton_ = nullptr;
+};
+
+} // namespace vcl

@@ -1,0 +1,12 @@
+#include "platform/vcl/OpenDialog.h"
+
+#include "platform/vcl/WidgetSet.h"
+
+namespace vcl {
+
+bool TOpenDialog::Execute()
+{
+    return CurrentWidgetSet().ExecuteOpenDialog(*this);
+}
+
+} // namespace vcl
