@@ -1,0 +1,303 @@
+#include "platform/gstreamer/GstSoundDevice.h"
+
+#include <gst/gst.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/gstreamer/GstInit.h"
+#include "platform/sysutils/Exceptions.h"
+
+namespace media {
+
+namespace {
+
+// How long Open waits for the file to preroll. Local files preroll in milliseconds; the bound
+// only keeps a stuck sink from freezing the window for good.
+constexpr GstClockTime PrerollTimeout = 5 * GST_SECOND;
+
+// playbin's GstPlayFlags: audio only, with its own volume. Without video and text streams an
+// MP3's cover picture or a stray subtitle guess never asks for a display.
+constexpr guint PlayAudioOnly = (1u << 1) | (1u << 4);
+
+[[noreturn]] void ThrowCannotOpen(const std::string& path, const std::string& reason)
+{
+    throw sysutils::EMCIDeviceError("Soubor „" + path + "“ nelze otevřít: " + reason + ".");
+}
+
+[[noreturn]] void ThrowCannotPlay(const std::string& path, const std::string& reason)
+{
+    throw sysutils::EMCIDeviceError("Soubor „" + path + "“ nelze přehrát: " + reason + ".");
+}
+
+// GStreamer's own messages are terse and not translated; the file itself is checked first so
+// that the usual mistakes get a plain Czech reason.
+void CheckReadableFile(const std::string& path)
+{
+    if (path.empty())
+        ThrowCannotOpen(path, "není zadán název souboru");
+    // O_NONBLOCK so that a named pipe does not hang the check.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        switch (error) {
+        case ENOENT:
+        case ENOTDIR:
+            ThrowCannotOpen(path, "soubor neexistuje");
+        case EACCES:
+        case EPERM:
+            ThrowCannotOpen(path, "přístup odepřen");
+        default:
+            ThrowCannotOpen(path, std::string("chyba systému (") + std::strerror(error) + ")");
+        }
+    }
+    struct stat info {};
+    const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!regular)
+        ThrowCannotOpen(path, S_ISDIR(info.st_mode) ? "je to složka, ne soubor" : "není to obyčejný soubor");
+    if (info.st_size == 0)
+        ThrowCannotPlay(path, "soubor je prázdný");
+}
+
+bool CameFromSink(GstMessage* message)
+{
+    return GST_IS_ELEMENT(GST_MESSAGE_SRC(message))
+        && GST_OBJECT_FLAG_IS_SET(GST_MESSAGE_SRC(message), GST_ELEMENT_FLAG_SINK);
+}
+
+// The Czech reason for a GStreamer error, with GStreamer's own text after it for whoever has to
+// find out more.
+std::string ReasonOf(GstMessage* message)
+{
+    GError* error = nullptr;
+    gchar* debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    std::string reason = "chyba přehrávání";
+    if (CameFromSink(message)) {
+        reason = "zvukový výstup nelze otevřít";
+    } else if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+            reason = "není to zvukový soubor (jeho druh nelze rozpoznat)";
+            break;
+        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+        case GST_STREAM_ERROR_WRONG_TYPE:
+            reason = "není to zvukový soubor, který lze přehrát (chybí dekodér)";
+            break;
+        case GST_STREAM_ERROR_DECODE:
+        case GST_STREAM_ERROR_DEMUX:
+        case GST_STREAM_ERROR_FORMAT:
+            reason = "soubor je poškozený nebo to není zvukový soubor";
+            break;
+        default:
+            break;
+        }
+    } else if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN) {
+        reason = "není to zvukový soubor, který lze přehrát (chybí dekodér)";
+    } else if (error->domain == GST_RESOURCE_ERROR) {
+        reason = "soubor nelze přečíst";
+    }
+    std::string detail = error->message;
+    if (!detail.empty() && detail.back() == '.')
+        detail.pop_back();
+    reason += " (GStreamer: " + detail + ")";
+    g_error_free(error);
+    g_free(debug);
+    return reason;
+}
+
+// The audio output: TAVENOR_AUDIO_SINK when set (a GStreamer description, parsed by GStreamer,
+// never by a shell), else the desktop's own.
+GstElement* MakeAudioSink()
+{
+    const char* description = std::getenv("TAVENOR_AUDIO_SINK");
+    if (!description || !*description)
+        return gst_element_factory_make("autoaudiosink", nullptr);
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(description, TRUE, &error);
+    if (error) {
+        const std::string text = error->message;
+        g_error_free(error);
+        if (sink)
+            gst_object_unref(sink);
+        throw sysutils::EMCIDeviceError("Zvukový výstup TAVENOR_AUDIO_SINK „" + std::string(description)
+                                        + "“ nelze sestavit: " + text + ".");
+    }
+    return sink;
+}
+
+// Runs on the thread that posts: keeps on the bus only what the device reads (the end of the
+// preroll, the end of the stream, errors), since no main loop empties it while a sound plays.
+GstBusSyncReply KeepWhatTheDeviceReads(GstBus*, GstMessage* message, gpointer)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ERROR:
+        return GST_BUS_PASS;
+    default:
+        return GST_BUS_DROP;
+    }
+}
+
+// Takes the pipeline's first error off the bus, if one is there already.
+GstMessage* PopFirstError(GstBus* bus)
+{
+    return gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
+}
+
+} // namespace
+
+GstSoundDevice::GstSoundDevice()
+{
+    EnsureGstreamer();
+}
+
+GstSoundDevice::~GstSoundDevice()
+{
+    Close();
+}
+
+void GstSoundDevice::Open(const std::string& path)
+{
+    Close();
+    EnsureGstreamer();
+    CheckReadableFile(path);
+
+    GError* uriError = nullptr;
+    gchar* uri = gst_filename_to_uri(path.c_str(), &uriError);
+    if (!uri) {
+        const std::string text = uriError ? uriError->message : "";
+        if (uriError)
+            g_error_free(uriError);
+        ThrowCannotOpen(path, "neplatná cesta (" + text + ")");
+    }
+
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    if (!playbin) {
+        g_free(uri);
+        ThrowCannotPlay(path, "chybí přehrávač GStreamer playbin (balík gstreamer1.0-plugins-base)");
+    }
+    gst_object_ref_sink(playbin);
+    GstElement* sink = nullptr;
+    try {
+        sink = MakeAudioSink();
+    } catch (...) {
+        g_free(uri);
+        gst_object_unref(playbin);
+        throw;
+    }
+    g_object_set(playbin, "uri", uri, "flags", PlayAudioOnly, nullptr);
+    if (sink)
+        g_object_set(playbin, "audio-sink", sink, nullptr);
+    g_free(uri);
+
+    // From here on a failure frees the pipeline through Close.
+    playbin_ = playbin;
+    path_ = path;
+
+    GstBus* bus = gst_element_get_bus(playbin_);
+    gst_bus_set_sync_handler(bus, KeepWhatTheDeviceReads, nullptr, nullptr);
+    GstMessage* failure = nullptr;
+    bool prerolled = false;
+    const GstStateChangeReturn change = gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    if (change == GST_STATE_CHANGE_FAILURE) {
+        failure = PopFirstError(bus);
+    } else if (change == GST_STATE_CHANGE_ASYNC) {
+        // Errors come from the streaming threads; the first one is the cause, the others follow
+        // from it.
+        GstMessage* message = gst_bus_timed_pop_filtered(
+            bus, PrerollTimeout, static_cast<GstMessageType>(GST_MESSAGE_ASYNC_DONE | GST_MESSAGE_ERROR));
+        if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            failure = message;
+        else if (message) {
+            prerolled = true;
+            gst_message_unref(message);
+        }
+    } else {
+        prerolled = true;
+    }
+    gst_object_unref(bus);
+
+    if (!prerolled) {
+        const std::string reason = failure ? ReasonOf(failure)
+            : change == GST_STATE_CHANGE_FAILURE ? std::string("chyba přehrávání")
+                                                 : std::string("soubor nebyl připraven k přehrání do 5 s");
+        if (failure)
+            gst_message_unref(failure);
+        Close();
+        ThrowCannotPlay(path, reason);
+    }
+
+    // A file that GStreamer recognises but that holds no sound (a picture, say) prerolls fine.
+    gint audioStreams = 0;
+    g_object_get(playbin_, "n-audio", &audioStreams, nullptr);
+    if (audioStreams == 0) {
+        Close();
+        ThrowCannotPlay(path, "soubor neobsahuje zvuk");
+    }
+}
+
+void GstSoundDevice::Play()
+{
+    if (!playbin_)
+        return;
+    PollBus();
+    // After the end a new Play starts from the beginning, as the player rewinds by itself.
+    if (ended_)
+        gst_element_seek_simple(playbin_, GST_FORMAT_TIME,
+                                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
+    ended_ = false;
+    // Failures after a successful open are not raised; the sound just does not go on.
+    gst_element_set_state(playbin_, GST_STATE_PLAYING);
+    playing_ = true;
+}
+
+void GstSoundDevice::Stop()
+{
+    if (!playbin_)
+        return;
+    gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    playing_ = false;
+}
+
+void GstSoundDevice::Close()
+{
+    playing_ = false;
+    ended_ = false;
+    if (!playbin_)
+        return;
+    // Going to NULL waits for the streaming threads, so the sound has ended when this returns.
+    gst_element_set_state(playbin_, GST_STATE_NULL);
+    gst_object_unref(playbin_);
+    playbin_ = nullptr;
+    path_.clear();
+}
+
+bool GstSoundDevice::IsPlaying() const
+{
+    PollBus();
+    return playbin_ && playing_ && !ended_;
+}
+
+// Reads what happened since the last look without waiting: the end of the stream, or an error
+// that ended it early.
+void GstSoundDevice::PollBus() const
+{
+    if (!playbin_)
+        return;
+    GstBus* bus = gst_element_get_bus(playbin_);
+    while (GstMessage* message = gst_bus_pop(bus)) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS || GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            ended_ = true;
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+}
+
+} // namespace media

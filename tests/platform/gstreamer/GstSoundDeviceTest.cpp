@@ -1,0 +1,277 @@
+#include "platform/gstreamer/GstSoundDevice.h"
+#include "platform/gstreamer/GstSoundSystem.h"
+#include "platform/gstreamer/SoundFiles.h"
+#include "platform/media/MediaPlayer.h"
+#include "platform/sysutils/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tavenor::testing::ReadRawSamples;
+
+namespace {
+
+// A fake sink that keeps the real pace, so that a sound is still playing just after Play.
+const char* const RealTimeFakeSink = "fakesink sync=true";
+
+// Writes the decoded sound as raw mono 16-bit samples, so a test can hear what was played.
+std::string RawFileSink(const fs::path& raw, bool realTime)
+{
+    return "audioconvert ! audioresample ! audio/x-raw,format=S16LE,channels=1,rate=22050 ! filesink sync="
+        + std::string(realTime ? "true" : "false") + " location=\"" + raw.string() + "\"";
+}
+
+class GstSoundDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavenor-gst-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        tavenor::testing::WriteToneWav(Path("tone.wav"), 0.5);
+        tavenor::testing::WriteToneWav(Path("long.wav"), 5.0);
+        tavenor::testing::WriteToneMp3(Path("tone.mp3"), 0.5);
+        tavenor::testing::WriteOneNoteMidi(Path("note.mid"));
+        UseSink(RealTimeFakeSink);
+    }
+
+    void TearDown() override
+    {
+        unsetenv("TAVENOR_AUDIO_SINK");
+        fs::remove_all(folder_);
+    }
+
+    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+    // The sink is read at each Open.
+    static void UseSink(const std::string& description)
+    {
+        setenv("TAVENOR_AUDIO_SINK", description.c_str(), 1);
+    }
+
+    // Real sound takes real time; the bound is far above the half second the sounds last.
+    static bool EndsWithin(const media::SoundDevice& device, std::chrono::seconds bound)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (device.IsPlaying()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
+    fs::path folder_;
+};
+
+struct SoundKind {
+    const char* name;
+    const char* file;
+};
+
+class EachSoundKind : public GstSoundDeviceTest, public ::testing::WithParamInterface<SoundKind> {};
+
+const SoundKind soundKinds[] = {
+    {"Wav", "tone.wav"},
+    {"Mp3", "tone.mp3"},
+    {"Midi", "note.mid"},
+};
+
+TEST_P(EachSoundKind, PlaysAtOnceAndEndsByItself)
+{
+    media::GstSoundDevice device;
+    device.Open(Path(GetParam().file));
+    EXPECT_FALSE(device.IsPlaying()) << "an opened sound waits for Play";
+    device.Play();
+    EXPECT_TRUE(device.IsPlaying()) << "Play returns while the sound goes on";
+    EXPECT_TRUE(EndsWithin(device, 15s)) << "the sound plays to its end and then reports it";
+    device.Close();
+}
+
+TEST_P(EachSoundKind, DecodesToAudibleSound)
+{
+    const fs::path raw = folder_ / "decoded.raw";
+    UseSink(RawFileSink(raw, false));
+    media::GstSoundDevice device;
+    device.Open(Path(GetParam().file));
+    device.Play();
+    ASSERT_TRUE(EndsWithin(device, 15s));
+    device.Close();
+
+    const std::vector<int16_t> samples = ReadRawSamples(raw.string());
+    ASSERT_GT(samples.size(), 22050u / 4) << "at least a quarter of a second was decoded";
+    int peak = 0;
+    for (int16_t sample : samples)
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    // The synthesizer's default gain leaves one MIDI note near -32 dBFS; the tones reach -6.
+    EXPECT_GT(peak, 300) << "the decoded sound is not silence (peak " << peak << " of 32767)";
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, EachSoundKind, ::testing::ValuesIn(soundKinds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct BadFile {
+    const char* name;
+    const char* file;
+    void (*make)(const std::string& path);
+    const char* reason; // a part of the Czech reason
+};
+
+const BadFile badFiles[] = {
+    {"MissingFile", "nothing.wav", [](const std::string&) {}, "neexistuje"},
+    {"TextNamedWav", "x.wav", [](const std::string& p) { tavenor::testing::WriteText(p, "Toto není zvuk.\n"); }, "zvuk"},
+    {"EmptyMp3", "empty.mp3", [](const std::string& p) { tavenor::testing::WriteText(p, ""); }, "prázdný"},
+    {"GarbageMidi", "broken.mid", [](const std::string& p) { tavenor::testing::WriteText(p, "MThd\x01\x02"); }, "přehrát"},
+    {"FolderNamedMp3", "folder.mp3", [](const std::string& p) { fs::create_directory(p); }, "složka"},
+};
+
+class EachBadFile : public GstSoundDeviceTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(EachBadFile, OpenThrowsNamingTheFileAndTheReason)
+{
+    const std::string path = Path(GetParam().file);
+    GetParam().make(path);
+    media::GstSoundDevice device;
+    try {
+        device.Open(path);
+        FAIL() << "Open of " << path << " should fail";
+    } catch (const sysutils::EMCIDeviceError& error) {
+        const std::string text = error.what();
+        EXPECT_NE(text.find("„" + path + "“"), std::string::npos) << "the text names the file: " << text;
+        EXPECT_NE(text.find(GetParam().reason), std::string::npos) << "the text says why: " << text;
+    }
+    EXPECT_FALSE(device.IsPlaying());
+    device.Play(); // a failed open leaves nothing to play, and nothing to fail on
+    EXPECT_FALSE(device.IsPlaying());
+
+    device.Open(Path("tone.wav"));
+    device.Play();
+    EXPECT_TRUE(device.IsPlaying()) << "the device opens the next file after a failure";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EachBadFile, ::testing::ValuesIn(badFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GstSoundDeviceTest, UnreadableFileIsRefused)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const std::string path = Path("locked.wav");
+    tavenor::testing::WriteToneWav(path, 0.1);
+    fs::permissions(path, fs::perms::none);
+    media::GstSoundDevice device;
+    EXPECT_THROW(device.Open(path), sysutils::EMCIDeviceError);
+}
+
+// The size of a raw file that a real-time sink is writing: it grows while the sound plays.
+uintmax_t SizeOf(const fs::path& raw)
+{
+    std::error_code error;
+    const uintmax_t size = fs::file_size(raw, error);
+    return error ? 0 : size;
+}
+
+TEST_F(GstSoundDeviceTest, OpenWhilePlayingEndsTheFirstSound)
+{
+    const fs::path raw = folder_ / "first.raw";
+    UseSink(RawFileSink(raw, true));
+    media::GstSoundDevice device;
+    device.Open(Path("long.wav"));
+    device.Play();
+    std::this_thread::sleep_for(300ms);
+
+    UseSink(RealTimeFakeSink);
+    device.Open(Path("tone.wav"));
+    EXPECT_FALSE(device.IsPlaying()) << "the new sound waits for Play";
+    const uintmax_t sizeAtReopen = SizeOf(raw);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(SizeOf(raw), sizeAtReopen) << "the first sound no longer plays";
+    EXPECT_LT(sizeAtReopen, 22050u * 2 * 5) << "the first sound was cut short";
+
+    device.Play();
+    EXPECT_TRUE(EndsWithin(device, 15s)) << "the second sound plays to its end";
+}
+
+TEST_F(GstSoundDeviceTest, DestroyingTheDeviceEndsItsSound)
+{
+    const fs::path raw = folder_ / "destroyed.raw";
+    UseSink(RawFileSink(raw, true));
+    {
+        media::GstSoundDevice device;
+        device.Open(Path("long.wav"));
+        device.Play();
+        std::this_thread::sleep_for(300ms);
+    }
+    const uintmax_t sizeAtEnd = SizeOf(raw);
+    EXPECT_GT(sizeAtEnd, 0u) << "the sound had started";
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(SizeOf(raw), sizeAtEnd) << "nothing plays after the device is gone";
+}
+
+TEST_F(GstSoundDeviceTest, StopKeepsTheSoundOpenAndPlayGoesOn)
+{
+    media::GstSoundDevice device;
+    device.Open(Path("tone.wav"));
+    device.Play();
+    device.Stop();
+    EXPECT_FALSE(device.IsPlaying());
+    device.Play();
+    EXPECT_TRUE(device.IsPlaying()) << "a stopped sound is still open";
+    EXPECT_TRUE(EndsWithin(device, 15s));
+
+    device.Play();
+    EXPECT_TRUE(device.IsPlaying()) << "Play after the end starts the sound again";
+    EXPECT_TRUE(EndsWithin(device, 15s));
+}
+
+TEST_F(GstSoundDeviceTest, CloseAndStopOnAClosedDeviceDoNothing)
+{
+    media::GstSoundDevice device;
+    EXPECT_NO_THROW(device.Close());
+    EXPECT_NO_THROW(device.Stop());
+    device.Open(Path("tone.wav"));
+    device.Play();
+    device.Close();
+    EXPECT_FALSE(device.IsPlaying()) << "Close ends the sound";
+    EXPECT_NO_THROW(device.Close());
+    EXPECT_NO_THROW(device.Play());
+    EXPECT_FALSE(device.IsPlaying()) << "a closed device has nothing to play";
+}
+
+TEST_F(GstSoundDeviceTest, AnUnbuildableTestSinkIsReported)
+{
+    UseSink("no-such-element-anywhere");
+    media::GstSoundDevice device;
+    EXPECT_THROW(device.Open(Path("tone.wav")), sysutils::EMCIDeviceError);
+}
+
+TEST_F(GstSoundDeviceTest, MediaPlayerPlaysThroughTheInstalledSystem)
+{
+    media::GstSoundSystem system;
+    media::InstallSoundSystem(&system);
+    {
+        media::TMediaPlayer player(nullptr);
+        player.FileName = Path("nothing.mp3");
+        EXPECT_THROW(player.Open(), sysutils::EMCIDeviceError);
+        EXPECT_FALSE(player.IsOpen());
+
+        player.FileName = Path("note.mid");
+        player.Open();
+        player.Play();
+        EXPECT_TRUE(player.IsPlaying());
+        player.Stop();
+        player.Close();
+        EXPECT_FALSE(player.IsPlaying());
+    }
+    media::InstallSoundSystem(nullptr);
+}
+
+} // namespace
