@@ -1,5 +1,7 @@
 #include "platform/vcl/Edit.h"
 
+#include <algorithm>
+
 #include "platform/vcl/Application.h"
 #include "platform/vcl/UpDown.h"
 
@@ -21,6 +23,18 @@ void TEdit::SelectAll()
 {
     selStart_ = 0;
     selLength_ = static_cast<int>(text_.size());
+    Changed(Property::Selection);
+}
+
+void TEdit::SetSelection(int start, int length)
+{
+    const int size = static_cast<int>(text_.size());
+    start = std::clamp(start, 0, size);
+    length = std::clamp(length, 0, size - start);
+    if (start == selStart_ && length == selLength_)
+        return;
+    selStart_ = start;
+    selLength_ = length;
     Changed(Property::Selection);
 }
 

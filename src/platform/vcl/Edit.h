@@ -23,6 +23,9 @@ public:
     int SelStart() const { return selStart_; }
     int SelLength() const { return selLength_; }
     void SelectAll();
+    // Places the selection (byte offsets into Text, held within it), as the user's caret
+    // movements and mouse selections do; a peer reports them here before a key edits the text.
+    void SetSelection(int start, int length);
 
     TNotifyEvent OnChange;
 

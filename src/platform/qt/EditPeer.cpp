@@ -1,0 +1,159 @@
+#include "platform/qt/EditPeer.h"
+
+#include <QKeyEvent>
+#include <QPalette>
+
+#include "platform/qt/QtConvert.h"
+
+namespace qtbackend {
+
+using vcl::Property;
+
+EditPeer::EditPeer(vcl::TEdit& edit) : WidgetPeer(edit, new QLineEdit)
+{
+    LineEdit()->setFrame(true);
+    LineEdit()->setContextMenuPolicy(Qt::DefaultContextMenu);
+    QObject::connect(LineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { TextEditedByWidget(text); });
+}
+
+void EditPeer::ApplyColour()
+{
+    QPalette palette = Widget()->palette();
+    palette.setColor(QPalette::Base, MapColour(Edit().Colour()));
+    Widget()->setPalette(palette);
+}
+
+void EditPeer::UpdateOwn(Property property)
+{
+    if (property == Property::Text) {
+        ShowText();
+        ShowSelection();
+    } else if (property == Property::Selection) {
+        ShowSelection();
+    }
+}
+
+void EditPeer::ShowText()
+{
+    const QString text = ToQString(Edit().Text());
+    if (LineEdit()->text() != text)
+        LineEdit()->setText(text);
+}
+
+void EditPeer::ShowSelection()
+{
+    const std::string& text = Edit().Text();
+    const int start = Utf16Offset(text, Edit().SelStart());
+    const int end = Utf16Offset(text, Edit().SelStart() + Edit().SelLength());
+    if (end > start)
+        LineEdit()->setSelection(start, end - start);
+    else
+        LineEdit()->setCursorPosition(start);
+}
+
+void EditPeer::ReportSelection()
+{
+    // The widget's text is the model's here: every edit reached the model at once.
+    const QString shown = LineEdit()->text();
+    int start = LineEdit()->cursorPosition();
+    int length = 0;
+    if (LineEdit()->hasSelectedText()) {
+        start = LineEdit()->selectionStart();
+        length = static_cast<int>(LineEdit()->selectedText().size());
+    }
+    const int startByte = Utf8Offset(shown, start);
+    const int endByte = Utf8Offset(shown, start + length);
+    updating_ = true;
+    Edit().SetSelection(startByte, endByte - startByte);
+    updating_ = false;
+}
+
+void EditPeer::SelectWholeLetter(Direction direction)
+{
+    // The model's Backspace and Delete take one byte; a Czech letter is two in UTF-8. Selecting
+    // the whole letter first makes the key take it all, as the user sees it.
+    if (Edit().SelLength() > 0)
+        return;
+    const QString shown = LineEdit()->text();
+    const int caret = LineEdit()->cursorPosition();
+    int from = caret;
+    int to = caret;
+    if (direction == Direction::Backward && caret > 0)
+        from = caret - ((caret >= 2 && shown[caret - 1].isLowSurrogate() && shown[caret - 2].isHighSurrogate()) ? 2 : 1);
+    else if (direction == Direction::Forward && caret < shown.size())
+        to = caret + ((caret + 1 < shown.size() && shown[caret].isHighSurrogate()) ? 2 : 1);
+    const int fromByte = Utf8Offset(shown, from);
+    const int toByte = Utf8Offset(shown, to);
+    if (toByte - fromByte <= 1)
+        return; // a one-byte character: the model's own key does it
+    updating_ = true;
+    Edit().SetSelection(fromByte, toByte - fromByte);
+    updating_ = false;
+}
+
+void EditPeer::TextEditedByWidget(const QString& text)
+{
+    if (updating_)
+        return;
+    const int caret = LineEdit()->cursorPosition();
+    Edit().UserSetText(ToStdString(text));
+    // The model may have rewritten the text; the widget shows the model's. When it kept what the
+    // user made, the caret stays where the user left it.
+    updating_ = true;
+    ShowText();
+    if (LineEdit()->text() == text)
+        LineEdit()->setCursorPosition(caret);
+    updating_ = false;
+    if (LineEdit()->text() == text)
+        ReportSelection();
+}
+
+KeyOutcome EditPeer::HandleKey(QKeyEvent& key)
+{
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool plain = modifiers == Qt::NoModifier;
+    if (!plain)
+        return KeyOutcome::Default;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (!Edit().Buddy())
+            return KeyOutcome::ToWidget;
+        Edit().UserKeyDown(key.key() == Qt::Key_Up ? vcl::VirtualKey::Up : vcl::VirtualKey::Down);
+        return KeyOutcome::Eaten;
+    case Qt::Key_Backspace:
+        ReportSelection();
+        SelectWholeLetter(Direction::Backward);
+        Edit().UserKeyPress('\b');
+        ShowText();
+        ShowSelection();
+        return KeyOutcome::Eaten;
+    case Qt::Key_Delete:
+        ReportSelection();
+        SelectWholeLetter(Direction::Forward);
+        Edit().UserKeyDown(vcl::VirtualKey::Delete);
+        ShowText();
+        ShowSelection();
+        return KeyOutcome::Eaten;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyOutcome::Default;
+    default:
+        break;
+    }
+    const QString typed = key.text();
+    if (typed.isEmpty())
+        return KeyOutcome::ToWidget;
+    for (const QChar c : typed)
+        if (!c.isPrint() && !c.isSurrogate())
+            return KeyOutcome::ToWidget;
+    ReportSelection();
+    Edit().UserType(ToStdString(typed));
+    ShowText();
+    ShowSelection();
+    return KeyOutcome::Eaten;
+}
+
+} // namespace qtbackend

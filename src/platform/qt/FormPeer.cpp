@@ -1,0 +1,161 @@
+#include "platform/qt/FormPeer.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+
+#include "platform/qt/QtConvert.h"
+#include "platform/vcl/Application.h"
+
+namespace qtbackend {
+
+using vcl::Property;
+
+FormPeer::FormPeer(vcl::TForm& form) : WidgetPeer(form, new QWidget(nullptr, Qt::Window))
+{
+    Widget()->setObjectName(ToQString(form.Name()));
+    ApplyBorder();
+}
+
+void FormPeer::ApplyBorder()
+{
+    Qt::WindowFlags flags = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (Form().Border() == vcl::FormBorder::Single)
+        flags |= Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint;
+    else
+        flags |= Qt::Dialog;
+    Widget()->setWindowFlags(flags);
+}
+
+void FormPeer::ApplyBounds()
+{
+    // A form not yet sized has a negative client size in the model's terms.
+    Widget()->setFixedSize(std::max(0, Form().ClientWidth()), std::max(0, Form().ClientHeight()));
+}
+
+void FormPeer::ApplyColour()
+{
+    QPalette palette = Widget()->palette();
+    palette.setColor(QPalette::Window, MapColour(Form().Colour()));
+    Widget()->setPalette(palette);
+    Widget()->setAutoFillBackground(true);
+}
+
+void FormPeer::ApplyVisible()
+{
+    if (Form().Visible())
+        BringToFront();
+    else
+        Widget()->hide();
+}
+
+void FormPeer::BringToFront()
+{
+    QWidget* window = Widget();
+    if (!window)
+        return;
+    if (!placed_) {
+        // The border is read when the window first shows: the form sets it in its constructor,
+        // after the peer may already exist.
+        ApplyBorder();
+        ApplyBounds();
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect desktop = screen->availableGeometry();
+            window->move(desktop.center() - QPoint(Form().Width() / 2, Form().Height() / 2));
+        }
+        placed_ = true;
+    }
+    ApplyTabOrder();
+    restoringByModel_ = true;
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    restoringByModel_ = false;
+    window->raise();
+    window->activateWindow();
+    if (vcl::TWinControl* active = Form().ActiveControl())
+        if (WidgetPeer* activePeer = PeerOf(*active))
+            activePeer->Update(Property::Focus);
+}
+
+void FormPeer::ApplyModality()
+{
+    QWidget* window = Widget();
+    const Qt::WindowModality wanted = Form().InModalWait() ? Qt::ApplicationModal : Qt::NonModal;
+    if (window->windowModality() == wanted)
+        return;
+    // Qt takes a new modality only while the window is hidden.
+    const bool shown = window->isVisible();
+    if (shown)
+        window->hide();
+    window->setWindowModality(wanted);
+    if (shown)
+        window->show();
+}
+
+void FormPeer::ApplyTabOrder()
+{
+    // Qt's chain follows the model's focus order, for assistive tools; Tab itself is the
+    // model's (see WidgetPeer).
+    QWidget* previous = nullptr;
+    vcl::TWinControl* first = Form().FindNextControl(nullptr);
+    for (vcl::TWinControl* control = first; control;) {
+        if (QWidget* widget = WidgetOf(*control)) {
+            if (previous)
+                QWidget::setTabOrder(previous, widget);
+            previous = widget;
+        }
+        control = Form().FindNextControl(control);
+        if (control == first)
+            break;
+    }
+}
+
+void FormPeer::UpdateOwn(Property property)
+{
+    switch (property) {
+    case Property::Caption:
+        Widget()->setWindowTitle(ToQString(Form().Caption()));
+        break;
+    case Property::Modal:
+        ApplyModality();
+        break;
+    case Property::ZOrder:
+        if (Form().Visible())
+            BringToFront();
+        break;
+    default:
+        break;
+    }
+}
+
+bool FormPeer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Widget()) {
+        if (event->type() == QEvent::Close) {
+            // The model decides: it hides the form, ends a modal wait or ends the application.
+            event->ignore();
+            Form().UserCloseBox();
+            return true;
+        }
+        if (event->type() == QEvent::WindowStateChange) {
+            const auto oldState = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+            const bool wasMinimized = oldState & Qt::WindowMinimized;
+            const bool isMinimized = Widget()->windowState() & Qt::WindowMinimized;
+            if (isMinimized && !wasMinimized) {
+                Form().UserMinimize();
+            } else if (wasMinimized && !isMinimized && !restoringByModel_) {
+                if (vcl::Application && vcl::Application->MainForm() == &Form() && vcl::Application->Minimized())
+                    vcl::Dispatch([] { vcl::Application->Restore(); });
+            }
+            return false;
+        }
+    }
+    return WidgetPeer::eventFilter(watched, event);
+}
+
+} // namespace qtbackend

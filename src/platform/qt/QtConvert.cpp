@@ -1,0 +1,78 @@
+#include "platform/qt/QtConvert.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QImage>
+#include <QPalette>
+
+#include <algorithm>
+
+namespace qtbackend {
+
+int Utf16Offset(const std::string& utf8, int bytes)
+{
+    bytes = std::clamp(bytes, 0, static_cast<int>(utf8.size()));
+    return static_cast<int>(QString::fromUtf8(utf8.data(), bytes).size());
+}
+
+int Utf8Offset(const QString& text, int utf16Units)
+{
+    utf16Units = std::clamp(utf16Units, 0, static_cast<int>(text.size()));
+    return static_cast<int>(text.left(utf16Units).toUtf8().size());
+}
+
+QFont MapFont(const vcl::TFont& font)
+{
+    QString family = ToQString(font.name);
+    if (font.name == "MS Sans Serif" || font.name == "Verdana" || font.name.empty())
+        family = QStringLiteral("DejaVu Sans");
+    QFont mapped(family);
+    mapped.setPixelSize(std::max(1, font.height));
+    mapped.setBold(font.Bold());
+    mapped.setItalic(font.Italic());
+    return mapped;
+}
+
+QColor MapColour(vcl::TColor colour)
+{
+    if (!vcl::IsSystemColour(colour)) {
+        const auto bits = static_cast<std::uint32_t>(colour);
+        return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF), static_cast<int>((bits >> 16) & 0xFF));
+    }
+    const QPalette palette = QApplication::palette();
+    switch (vcl::SystemColourIndex(colour)) {
+    case 0: return palette.color(QPalette::Midlight);        // scroll bar
+    case 4: return palette.color(QPalette::Window);          // menu
+    case 5: return palette.color(QPalette::Base);            // window (the inside of a field)
+    case 8: return palette.color(QPalette::WindowText);
+    case 13: return palette.color(QPalette::Highlight);
+    case 14: return palette.color(QPalette::HighlightedText);
+    case 15: return palette.color(QPalette::Button);         // button face
+    case 16: return palette.color(QPalette::Dark);           // button shadow
+    case 17: return palette.color(QPalette::Disabled, QPalette::Text);
+    case 18: return palette.color(QPalette::ButtonText);
+    case 20: return palette.color(QPalette::Light);          // button highlight
+    case 23: return palette.color(QPalette::ToolTipText);
+    case 24: return palette.color(QPalette::ToolTipBase);    // tooltip background
+    default: return palette.color(QPalette::Window);
+    }
+}
+
+QPixmap GlyphPixmap(const vcl::TBitmap& bitmap, int numGlyphs)
+{
+    if (bitmap.Empty())
+        return {};
+    const auto& bytes = bitmap.FileBytes();
+    QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+    if (image.isNull())
+        return {};
+    const int states = std::max(1, numGlyphs);
+    if (states > 1 && image.width() >= states)
+        image = image.copy(0, 0, image.width() / states, image.height());
+    QPixmap pixmap = QPixmap::fromImage(image);
+    const QColor transparent = image.pixelColor(0, image.height() - 1);
+    pixmap.setMask(pixmap.createMaskFromColor(transparent, Qt::MaskInColor));
+    return pixmap;
+}
+
+} // namespace qtbackend

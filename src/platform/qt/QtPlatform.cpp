@@ -1,0 +1,178 @@
+#include "platform/qt/QtPlatform.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "platform/qt/ButtonPeer.h"
+#include "platform/qt/CheckBoxPeer.h"
+#include "platform/qt/ComboBoxPeer.h"
+#include "platform/qt/EditPeer.h"
+#include "platform/qt/FormPeer.h"
+#include "platform/qt/GroupBoxPeer.h"
+#include "platform/qt/LabelPeer.h"
+#include "platform/qt/MemoPeer.h"
+#include "platform/qt/MenuItemPeer.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtTimers.h"
+#include "platform/qt/TrayPeer.h"
+#include "platform/qt/UpDownPeer.h"
+#include "platform/vcl/Form.h"
+#include "platform/vcl/OpenDialog.h"
+
+namespace qtbackend {
+
+sysutils::TDateTime ToDateTime(const QDateTime& local)
+{
+    static const qint64 epochDay = QDate(1899, 12, 30).toJulianDay();
+    const double days = static_cast<double>(local.date().toJulianDay() - epochDay);
+    const double fraction = static_cast<double>(local.time().msecsSinceStartOfDay()) / 86400000.0;
+    // Before the epoch the fraction still counts forward from midnight, held as a magnitude.
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
+{
+    app_ = std::make_unique<QApplication>(argc_, argv);
+    // Closing a window is the model's business; Qt must never end the loops by itself.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
+    qtTranslator_ = std::make_unique<QTranslator>();
+    translationLoaded_ = qtTranslator_->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    if (translationLoaded_)
+        QApplication::installTranslator(qtTranslator_.get());
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("tavenor"));
+    if (!themed.isNull())
+        QApplication::setWindowIcon(themed);
+    monotonic_ = std::make_unique<QElapsedTimer>();
+    monotonic_->start();
+    timers_ = std::make_unique<QtTimers>();
+
+    sysutils::InstallClock(this);
+    vcl::InstallEventLoop(this);
+    vcl::InstallWidgetSet(this);
+    tray::InstallTrayHost(this);
+}
+
+QtPlatform::~QtPlatform()
+{
+    tray::InstallTrayHost(nullptr);
+    vcl::InstallWidgetSet(nullptr);
+    vcl::InstallEventLoop(nullptr);
+    sysutils::InstallClock(nullptr);
+    timers_.reset();
+    QApplication::removeTranslator(qtTranslator_.get());
+}
+
+bool QtPlatform::SetApplicationIcon(const std::string& path)
+{
+    const QIcon icon(ToQString(path));
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return false;
+    QApplication::setWindowIcon(icon);
+    return true;
+}
+
+sysutils::TDateTime QtPlatform::LocalNow()
+{
+    return ToDateTime(QDateTime::currentDateTime());
+}
+
+std::int64_t QtPlatform::MonotonicMs()
+{
+    return monotonic_->elapsed();
+}
+
+void QtPlatform::StartTimer(vcl::TTimer& timer)
+{
+    timers_->Start(timer);
+}
+
+void QtPlatform::StopTimer(vcl::TTimer& timer)
+{
+    if (timers_)
+        timers_->Stop(timer);
+}
+
+void QtPlatform::RunUntil(const std::function<bool()>& done)
+{
+    ++loopDepth_;
+    while (!done()) {
+        // Sleeps until something happens, then handles what has come; done() is asked again
+        // after every batch.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        // Objects Qt deletes later are deleted by a loop's exec; this loop has none.
+        if (loopDepth_ == 1)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    --loopDepth_;
+}
+
+std::unique_ptr<vcl::ControlPeer> QtPlatform::CreatePeer(vcl::TControl& control)
+{
+    std::unique_ptr<WidgetPeer> peer;
+    switch (control.Kind()) {
+    case vcl::ControlKind::Form: peer = std::make_unique<FormPeer>(static_cast<vcl::TForm&>(control)); break;
+    case vcl::ControlKind::Label: peer = std::make_unique<LabelPeer>(static_cast<vcl::TLabel&>(control)); break;
+    case vcl::ControlKind::Edit: peer = std::make_unique<EditPeer>(static_cast<vcl::TEdit&>(control)); break;
+    case vcl::ControlKind::Memo: peer = std::make_unique<MemoPeer>(static_cast<vcl::TMemo&>(control)); break;
+    case vcl::ControlKind::ComboBox: peer = std::make_unique<ComboBoxPeer>(static_cast<vcl::TComboBox&>(control)); break;
+    case vcl::ControlKind::CheckBox: peer = std::make_unique<CheckBoxPeer>(static_cast<vcl::TCheckBox&>(control)); break;
+    case vcl::ControlKind::Button: peer = std::make_unique<ButtonPeer>(static_cast<vcl::TBitBtn&>(control)); break;
+    case vcl::ControlKind::GroupBox: peer = std::make_unique<GroupBoxPeer>(static_cast<vcl::TGroupBox&>(control)); break;
+    case vcl::ControlKind::Bevel: peer = std::make_unique<BevelPeer>(static_cast<vcl::TBevel&>(control)); break;
+    case vcl::ControlKind::UpDown: peer = std::make_unique<UpDownPeer>(static_cast<vcl::TUpDown&>(control)); break;
+    case vcl::ControlKind::ListBox: return nullptr; // the program keeps only a hidden store in it
+    }
+    if (peer)
+        peer->Attach();
+    return peer;
+}
+
+std::unique_ptr<vcl::ControlPeer> QtPlatform::CreateMenuItemPeer(vcl::TMenuItem& item)
+{
+    return std::make_unique<MenuItemPeer>(item);
+}
+
+int QtPlatform::TextWidth(const vcl::TFont& font, const std::string& text)
+{
+    return QFontMetrics(MapFont(font)).horizontalAdvance(ToQString(text));
+}
+
+namespace {
+
+QWidget* OwnerWindow(vcl::TForm* owner)
+{
+    QWidget* widget = owner ? WidgetOf(*owner) : nullptr;
+    // A hidden owner would place the box off where the user looks.
+    return widget && widget->isVisible() ? widget : nullptr;
+}
+
+} // namespace
+
+int QtPlatform::MessageBox(vcl::TForm* owner, const std::string& text, const std::string& caption, unsigned flags)
+{
+    return RunMessageBox(OwnerWindow(owner), text, caption, flags);
+}
+
+bool QtPlatform::ExecuteOpenDialog(vcl::TOpenDialog& dialog)
+{
+    vcl::TForm* owner = nullptr;
+    for (vcl::TComponent* c = dialog.Owner(); c && !owner; c = c->Owner())
+        if (auto* control = dynamic_cast<vcl::TControl*>(c))
+            owner = control->ParentForm();
+    return RunOpenDialog(OwnerWindow(owner), dialog);
+}
+
+std::unique_ptr<vcl::ControlPeer> QtPlatform::CreateTrayPeer(tray::TCoolTrayIcon& icon)
+{
+    return std::make_unique<TrayPeer>(icon);
+}
+
+} // namespace qtbackend

@@ -1,0 +1,217 @@
+#include "platform/qt/WidgetPeer.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPalette>
+
+#include "platform/qt/QtConvert.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Form.h"
+
+namespace qtbackend {
+
+using vcl::Property;
+
+WidgetPeer* PeerOf(const vcl::TControl& control)
+{
+    return dynamic_cast<WidgetPeer*>(control.Peer());
+}
+
+QWidget* WidgetOf(const vcl::TControl& control)
+{
+    WidgetPeer* peer = PeerOf(control);
+    return peer ? peer->Widget() : nullptr;
+}
+
+WidgetPeer::WidgetPeer(vcl::TControl& control, QWidget* widget) : control_(control), widget_(widget) {}
+
+WidgetPeer::~WidgetPeer()
+{
+    // The widget may already be gone with its parent's; children of ours that still have peers
+    // go with it and their peers see their pointers cleared.
+    delete widget_.data();
+}
+
+vcl::TWinControl* WidgetPeer::WinControl() const
+{
+    if (control_.Kind() == vcl::ControlKind::Label || control_.Kind() == vcl::ControlKind::Bevel)
+        return nullptr;
+    return static_cast<vcl::TWinControl*>(&control_);
+}
+
+void WidgetPeer::Attach()
+{
+    if (control_.Kind() != vcl::ControlKind::Form && control_.Parent())
+        if (QWidget* parentWidget = WidgetOf(*control_.Parent()))
+            widget_->setParent(parentWidget);
+    if (vcl::TWinControl* container = WinControl())
+        for (vcl::TControl* child : container->Controls())
+            if (WidgetPeer* childPeer = PeerOf(*child))
+                childPeer->Reparent(widget_);
+    widget_->installEventFilter(this);
+    for (Property property : {Property::Font, Property::Colour, Property::Bounds, Property::Caption, Property::Text,
+                              Property::Hint, Property::Enabled, Property::Items, Property::ItemIndex,
+                              Property::Checked, Property::Glyph, Property::Range, Property::Position,
+                              Property::Selection, Property::Visible, Property::Focus})
+        Update(property);
+}
+
+void WidgetPeer::Reparent(QWidget* parent)
+{
+    if (!widget_ || widget_->parentWidget() == parent)
+        return;
+    widget_->setParent(parent);
+    ApplyBounds();
+    ApplyVisible();
+}
+
+void WidgetPeer::Update(Property property)
+{
+    if (!widget_)
+        return;
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    switch (property) {
+    case Property::Bounds: ApplyBounds(); break;
+    case Property::Enabled: widget_->setEnabled(control_.Enabled()); break;
+    case Property::Visible: ApplyVisible(); break;
+    case Property::Colour: ApplyColour(); break;
+    case Property::Font: ApplyFont(); break;
+    case Property::Hint: ApplyHint(); break;
+    case Property::Focus: ApplyFocus(); break;
+    default: break;
+    }
+    if (property == Property::Caption)
+        ApplyHint(); // the accessible name falls back on the caption
+    UpdateOwn(property);
+    updating_ = wasUpdating;
+}
+
+void WidgetPeer::ApplyBounds()
+{
+    widget_->setGeometry(control_.Left(), control_.Top(), control_.Width(), control_.Height());
+}
+
+void WidgetPeer::ApplyVisible()
+{
+    widget_->setVisible(control_.Visible());
+}
+
+void WidgetPeer::ApplyColour()
+{
+    // Controls that show their parent's colour (labels, check boxes, group boxes) paint nothing
+    // of their own unless the program gave them a colour other than the default.
+    if (control_.Colour() == vcl::clBtnFace) {
+        widget_->setAutoFillBackground(false);
+        return;
+    }
+    QPalette palette = widget_->palette();
+    palette.setColor(QPalette::Window, MapColour(control_.Colour()));
+    widget_->setPalette(palette);
+    widget_->setAutoFillBackground(true);
+}
+
+void WidgetPeer::ApplyFont()
+{
+    widget_->setFont(MapFont(control_.Font()));
+    // The font's colour is the text's; disabled text keeps the palette's grey.
+    QPalette palette = widget_->palette();
+    const QColor ink = MapColour(control_.Font().colour);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(group, role, ink);
+    widget_->setPalette(palette);
+}
+
+void WidgetPeer::ApplyHint()
+{
+    widget_->setToolTip(ToQString(control_.Hint()));
+    if (WantsAccessibleName())
+        widget_->setAccessibleName(ToQString(control_.AccessibleName()));
+}
+
+void WidgetPeer::ApplyFocus()
+{
+    vcl::TWinControl* self = WinControl();
+    if (!self || !self->Focused() || widget_->hasFocus())
+        return;
+    applyingFocus_ = true;
+    widget_->setFocus(Qt::OtherFocusReason);
+    applyingFocus_ = false;
+}
+
+void WidgetPeer::FocusFromUser(Qt::FocusReason reason)
+{
+    vcl::TWinControl* self = WinControl();
+    vcl::TForm* form = control_.ParentForm();
+    if (!self || !form || form == self)
+        return;
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+        // Qt gives the focus back to the widget it last had; the model's choice wins.
+        vcl::TWinControl* active = form->ActiveControl();
+        if (active && active != self) {
+            if (WidgetPeer* activePeer = PeerOf(*active))
+                activePeer->ApplyFocus();
+            return;
+        }
+        if (active == self)
+            return;
+    }
+    if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && self->Kind() == vcl::ControlKind::Edit)
+        static_cast<vcl::TEdit*>(self)->UserTabInto();
+    else
+        self->UserFocus();
+}
+
+void WidgetPeer::MoveFocusByTab(bool forward)
+{
+    vcl::TForm* form = control_.ParentForm();
+    if (!form)
+        return;
+    vcl::TWinControl* from = WinControl();
+    if (from == form)
+        from = form->ActiveControl();
+    vcl::TWinControl* next = form->FindNextControl(from, forward);
+    if (!next || next == from)
+        return;
+    if (next->Kind() == vcl::ControlKind::Edit)
+        static_cast<vcl::TEdit*>(next)->UserTabInto();
+    else
+        next->UserFocus();
+}
+
+bool WidgetPeer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != widget_.data())
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (!applyingFocus_)
+            FocusFromUser(static_cast<QFocusEvent*>(event)->reason());
+        return false;
+    case QEvent::KeyPress: {
+        vcl::TWinControl* self = WinControl();
+        if (!self)
+            return false;
+        auto& key = *static_cast<QKeyEvent*>(event);
+        const KeyOutcome outcome = HandleKey(key);
+        if (outcome != KeyOutcome::Default)
+            return outcome == KeyOutcome::Eaten;
+        const bool plain = !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab)) {
+            MoveFocusByTab(key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+        if (plain && (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)) {
+            self->UserKeyPress('\r');
+            return true;
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace qtbackend

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+#include "QtTestSupport.h"
+#include "SampleForm.h"
+#include "platform/qt/FormPeer.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/GrabForm.h"
+#include "platform/qt/Screenshot.h"
+#include "platform/qt/UpDownPeer.h"
+
+namespace qtbackend::testing {
+namespace {
+
+class FormPeerTest : public QtFixture {
+protected:
+    void SetUp() override
+    {
+        QtFixture::SetUp();
+        app->CreateForm(form);
+        app->BeginRun();
+        window = WidgetOf(*form);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    template <class W>
+    W* WidgetAs(const vcl::TControl& control)
+    {
+        W* widget = qobject_cast<W*>(WidgetOf(control));
+        EXPECT_NE(widget, nullptr) << control.Name();
+        return widget;
+    }
+
+    SampleForm* form = nullptr;
+    QWidget* window = nullptr;
+};
+
+TEST_F(FormPeerTest, TheWindowShowsTheModelsClientSizeCaptionAndColour)
+{
+    EXPECT_EQ(window->size(), QSize(515, 343)) << "the client area is the model's client size";
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "a single-border form is not resizable";
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavenor 1.0 CZ"));
+    EXPECT_EQ(window->palette().color(QPalette::Window), QColor(166, 202, 240)) << "clSkyBlue is 0x00F0CAA6";
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(FormPeerTest, ControlsSitAtTheModelsPlacesWithTheirTexts)
+{
+    struct Case {
+        const vcl::TControl& control;
+        QRect place;
+    } cases[] = {
+        {form->GroupBox3, QRect(8, 64, 497, 233)},
+        {form->Edit1, QRect(40, 32, 41, 21)},
+        {form->UpDown1, QRect(81, 32, 16, 21)},
+        {form->ComboBox1, QRect(40, 72, 185, 21)},
+        {form->Edit7, QRect(56, 110, 425, 21)},
+        {form->CheckBox2, QRect(8, 208, 97, 17)},
+        {form->BitBtn1, QRect(200, 304, 89, 25)},
+    };
+    for (const Case& c : cases) {
+        QWidget* widget = WidgetOf(c.control);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.place) << c.control.Name();
+        EXPECT_TRUE(widget->isVisible());
+    }
+    EXPECT_EQ(WidgetOf(form->Edit1)->parentWidget(), WidgetOf(form->GroupBox3)) << "places inside a group are the group's";
+
+    EXPECT_EQ(WidgetAs<QLineEdit>(form->Edit1)->text(), QStringLiteral("0"));
+    EXPECT_EQ(WidgetAs<QGroupBox>(form->GroupBox3)->title(), QStringLiteral("Alarm"));
+    EXPECT_EQ(WidgetAs<QCheckBox>(form->CheckBox2)->text(), QStringLiteral("Upozornit "));
+    EXPECT_TRUE(WidgetAs<QCheckBox>(form->CheckBox2)->isChecked());
+    EXPECT_EQ(WidgetAs<QPushButton>(form->BitBtn1)->text(), QStringLiteral("Aktivovat"));
+    auto* combo = WidgetAs<QComboBox>(form->ComboBox1);
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("V určitou dobu (budík)"));
+    EXPECT_FALSE(combo->isEditable()) << "the lists take no typed text";
+}
+
+TEST_F(FormPeerTest, LabelsMeasureTheirTextInTheMappedFont)
+{
+    auto* label = WidgetAs<QLabel>(form->Label3);
+    EXPECT_EQ(label->text(), QStringLiteral("hodiny"));
+    EXPECT_EQ(label->font().family(), QStringLiteral("DejaVu Sans")) << "MS Sans Serif maps to DejaVu Sans";
+    EXPECT_EQ(label->font().pixelSize(), 11);
+    const int expected = QFontMetrics(label->font()).horizontalAdvance(QStringLiteral("hodiny"));
+    EXPECT_EQ(form->Label3.Width(), expected) << "an autosized label is as wide as its text";
+    EXPECT_EQ(label->geometry(), QRect(40, 16, expected, 13));
+}
+
+TEST_F(FormPeerTest, HintsAreTooltipsAndAccessibleNamesExceptOnLabels)
+{
+    EXPECT_EQ(WidgetOf(form->Edit1)->toolTip(), QStringLiteral("hodiny času alarmu"));
+    EXPECT_EQ(WidgetOf(form->Edit1)->accessibleName(), QStringLiteral("hodiny času alarmu"));
+    EXPECT_EQ(WidgetOf(form->BitBtn1)->accessibleName(), QStringLiteral("aktivuje alarm"));
+    EXPECT_EQ(WidgetOf(form->CheckBox2)->accessibleName(), QStringLiteral("Upozornit ")) << "no hint: the caption";
+    EXPECT_TRUE(WidgetOf(form->Label3)->accessibleName().isEmpty()) << "a label is named by its text";
+    form->Edit7.SetHint("jiná nápověda");
+    EXPECT_EQ(WidgetOf(form->Edit7)->toolTip(), QStringLiteral("jiná nápověda"));
+    EXPECT_EQ(WidgetOf(form->Edit7)->accessibleName(), QStringLiteral("jiná nápověda"));
+}
+
+TEST_F(FormPeerTest, ModelChangesShowAtOnce)
+{
+    form->Edit1.SetEnabled(false);
+    EXPECT_FALSE(WidgetOf(form->Edit1)->isEnabled());
+    form->Edit1.SetEnabled(true);
+    EXPECT_TRUE(WidgetOf(form->Edit1)->isEnabled());
+
+    form->Label3.SetVisible(false);
+    EXPECT_FALSE(WidgetOf(form->Label3)->isVisible());
+    form->Label3.SetVisible(true);
+    EXPECT_TRUE(WidgetOf(form->Label3)->isVisible());
+
+    form->SetCaption("Upozornění");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Upozornění"));
+    form->BitBtn1.SetCaption("Zrušit");
+    EXPECT_EQ(WidgetAs<QPushButton>(form->BitBtn1)->text(), QStringLiteral("Zrušit"));
+    form->CheckBox2.SetChecked(false);
+    EXPECT_FALSE(WidgetAs<QCheckBox>(form->CheckBox2)->isChecked());
+    form->ComboBox1.SetItemIndex(1);
+    EXPECT_EQ(WidgetAs<QComboBox>(form->ComboBox1)->currentIndex(), 1);
+    form->Edit1.SetBounds(10, 20, 50, 22);
+    EXPECT_EQ(WidgetOf(form->Edit1)->geometry(), QRect(10, 20, 50, 22));
+    form->SetColour(vcl::clInfoBk);
+    EXPECT_EQ(window->palette().color(QPalette::Window), QApplication::palette().color(QPalette::ToolTipBase));
+    form->Hide();
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(FormPeerTest, ClicksReachTheModel)
+{
+    QTest::mouseClick(WidgetOf(form->CheckBox2), Qt::LeftButton);
+    EXPECT_FALSE(form->CheckBox2.Checked());
+    EXPECT_FALSE(WidgetAs<QCheckBox>(form->CheckBox2)->isChecked()) << "the widget shows the model's state";
+    QTest::mouseClick(WidgetOf(form->BitBtn1), Qt::LeftButton);
+
+    auto* spin = dynamic_cast<UpDownPeer*>(form->UpDown1.Peer());
+    ASSERT_NE(spin, nullptr);
+    QTest::mouseClick(spin->UpButton(), Qt::LeftButton);
+    QTest::mouseClick(spin->UpButton(), Qt::LeftButton);
+    QTest::mouseClick(spin->DownButton(), Qt::LeftButton);
+    EXPECT_EQ(form->Edit1.Text(), "1");
+    EXPECT_EQ(WidgetAs<QLineEdit>(form->Edit1)->text(), QStringLiteral("1"));
+
+    EXPECT_EQ(form->changes, (std::vector<std::string>{"unchecked", "Aktivovat", "Edit1=1", "Edit1=2", "Edit1=1"}));
+}
+
+TEST_F(FormPeerTest, TheCloseBoxAsksTheModel)
+{
+    vcl::TForm* second = nullptr;
+    app->CreateForm(second);
+    second->SetBorder(vcl::FormBorder::Dialog);
+    second->SetClientSize(298, 121);
+    int closes = 0;
+    vcl::TCloseAction answer = vcl::TCloseAction::caNone;
+    second->OnClose = [&](vcl::TComponent*, vcl::TCloseAction& action) {
+        ++closes;
+        action = answer;
+    };
+    second->Show();
+    QWidget* dialog = WidgetOf(*second);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint) << "a dialog border has a close box only";
+
+    dialog->close();
+    EXPECT_EQ(closes, 1);
+    EXPECT_TRUE(dialog->isVisible()) << "OnClose refused with caNone";
+    answer = vcl::TCloseAction::caHide;
+    dialog->close();
+    EXPECT_FALSE(second->Visible());
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(FormPeerTest, MinimizingTheMainWindowIsTheApplicationsMinimize)
+{
+    int minimizes = 0;
+    int restores = 0;
+    app->OnMinimize = [&](vcl::TComponent*) { ++minimizes; };
+    app->OnRestore = [&](vcl::TComponent*) { ++restores; };
+
+    window->showMinimized();
+    EXPECT_EQ(minimizes, 1);
+    EXPECT_TRUE(app->Minimized());
+    window->showNormal();
+    EXPECT_EQ(restores, 1) << "the system restoring the window restores the application";
+
+    window->showMinimized();
+    app->LeaveMinimized();
+    form->Show(); // as the tray's ShowMainForm does: out of the minimized state, no OnRestore
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_EQ(restores, 1);
+}
+
+TEST_F(FormPeerTest, AScreenshotShowsTheFormAsDrawn)
+{
+    const std::string path = OutputPath("qt_sample_form.png");
+    ASSERT_TRUE(SaveScreenshot(*form, path));
+    const QImage image(ToQString(path));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(515, 343));
+    EXPECT_EQ(image.pixelColor(3, 3), QColor(166, 202, 240)) << "the form's background is its colour";
+}
+
+} // namespace
+} // namespace qtbackend::testing
