@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds Tavenor and runs every test: the normal build, then (in CI, or with TAVENOR_SANITIZE=1)
+# once more with the address and undefined-behaviour sanitizers.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+
+bash scripts/install-deps.sh
+
+jobs="$(nproc)"
+run_suite() {
+  local dir="$1"; shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  ninja -C "$dir" -j "$jobs"
+  # Qt tests must not start a session bus that outlives them; the tests that need buses start
+  # their own private ones.
+  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$jobs" --timeout 300)
+}
+
+run_suite build
+if [ "${CI:-}" = "true" ] || [ "${TAVENOR_SANITIZE:-}" = "1" ]; then
+  echo "== the tests again, with address and undefined-behaviour sanitizers =="
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-sanitize -DTAVENOR_SANITIZE=ON
+fi

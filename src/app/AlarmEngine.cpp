@@ -1,0 +1,94 @@
+#include "app/AlarmEngine.h"
+
+#include <exception>
+
+#include "app/TrayHint.h"
+#include "platform/sysutils/Clock.h"
+#include "platform/vcl/MessageBox.h"
+
+namespace tavenor {
+
+using sysutils::Now;
+
+void AlarmEngine::Tick()
+{
+    // The calendar comes first in every tick; a failure there (a name-day list without the day)
+    // must not keep the alarm check and the hint from running.
+    try {
+        host_.RefreshCalendar();
+    } catch (const std::exception&) {
+    }
+
+    if (record_.Armed && host_.Cancelled() == 0) {
+        const TDateTime now = Now();
+        if (now >= record_.AlarmAt)
+            FireAlarm();
+        else if (Now() + record_.WarningLead >= record_.AlarmAt && record_.WarningPending)
+            RaiseWarning();
+    }
+
+    UpdateTrayHint();
+}
+
+void AlarmEngine::FireAlarm()
+{
+    host_.HideWarning();
+    record_.Armed = false;
+    host_.SetCancelItemVisible(false);
+    if (!record_.AlarmSound.empty()) {
+        try {
+            host_.PlayAlarmSound(record_.AlarmSound);
+        } catch (...) {
+            host_.ShowMainBox("Nelze přehrát soubor " + record_.AlarmSound + "!", "Nelze přehrát soubor",
+                              vcl::MB_ICONWARNING);
+        }
+    }
+    switch (record_.Kind) {
+    case atNotice:
+        host_.ShowNotice(record_.AlarmMessage);
+        break;
+    case atLogOff:
+    case atStandby:
+    case atRestart:
+    case atPowerOff:
+    case atHibernate:
+        host_.RunPowerAction(record_.Kind);
+        break;
+    default:
+        // Only a saved record can hold another kind; it fires without an action.
+        break;
+    }
+}
+
+void AlarmEngine::RaiseWarning()
+{
+    record_.WarningPending = false;
+    host_.OpenWarning(record_);
+}
+
+void AlarmEngine::UpdateTrayHint()
+{
+    host_.SetTrayHint(TrayHintText(record_.Armed, record_.AlarmAt, Now()));
+}
+
+void AlarmEngine::CancelFromTray()
+{
+    if (host_.ShowMainBox(CancelQuestion, CancelCaption, vcl::MB_ICONQUESTION | vcl::MB_YESNO) != vcl::IDYES)
+        return;
+    record_.Armed = false;
+    host_.SetCancelItemVisible(false);
+    record_.WarningPending = false;
+    host_.HideWarning();
+    host_.ShowMainBox("Alarm byl zrušen.", CancelCaption, vcl::MB_ICONINFORMATION);
+}
+
+bool AlarmEngine::CancelFromWarning(const std::function<int()>& ask)
+{
+    if (ask() != vcl::IDYES)
+        return false;
+    host_.SetCancelled(1);
+    host_.SetCancelItemVisible(false);
+    return true;
+}
+
+} // namespace tavenor

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+
+#include "app/AlarmHost.h"
+#include "app/AlarmRecord.h"
+
+namespace tavenor {
+
+// The half-second tick and what it runs: firing the armed alarm, raising its warning, the tray
+// countdown; and the two ways of cancelling an alarm.
+// Re-entrancy: every wait (a box, the warning dialog) runs the message loop, so Tick is entered
+// again while an earlier Tick waits. Firing clears Armed and the warning clears WarningPending
+// before anything can wait, so a nested tick neither fires an alarm twice nor opens a second
+// warning.
+class AlarmEngine {
+public:
+    AlarmEngine(AlarmRecord& record, AlarmHost& host) : record_(record), host_(host) {}
+
+    // One tick: the calendar, then (armed and not cancelled) fire or warn, last the tray hint.
+    void Tick();
+    void FireAlarm();
+    void RaiseWarning();
+    void UpdateTrayHint();
+
+    // The tray menu's "Zrušit alarm": asks, disarms, says so.
+    void CancelFromTray();
+    // "Zrušit" in the warning dialog: asks with a box owned by the dialog (`ask` shows it and
+    // returns the answer). On Yes the alarm stays armed but can no longer fire. Returns whether
+    // the user said Yes.
+    bool CancelFromWarning(const std::function<int()>& ask);
+
+private:
+    AlarmRecord& record_;
+    AlarmHost& host_;
+};
+
+inline constexpr const char* CancelQuestion = "Opravdu chcete zrušit alarm?";
+inline constexpr const char* CancelCaption = "Zrušení alarmu";
+
+} // namespace tavenor

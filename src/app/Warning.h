@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tavenor {
+
+// The warning dialog's sentence for an alarm kind, with a run of 19 blanks after "za" into which
+// the countdown is laid; nothing for a kind outside 0 to 5 (the dialog keeps its last sentence).
+std::optional<std::string> WarningSentence(std::int32_t kind);
+
+// Where the dialog's parts go around a sentence `sentenceWidth` pixels wide.
+struct WarningLayout {
+    int explanationWidth; // the explanation below takes the sentence's width
+    int outerWidth;       // the dialog's width, frame included
+    int okLeft;
+    int cancelLeft;
+};
+WarningLayout LayOutWarning(int sentenceWidth);
+
+} // namespace tavenor

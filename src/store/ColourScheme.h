@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "platform/vcl/Graphics.h"
+#include "platform/vcl/Memo.h"
+
+namespace tavenor {
+
+// The five background colours of the colour list, by item index: "Klasická", "Modrá", "Šedá",
+// "Zelená", "Žlutá". Returns false for an index outside 0 to 4.
+bool ColourOfItem(int index, vcl::TColor& colour);
+// The list's item for a colour, tried in the order Modrá, Klasická, Šedá, Zelená, Žlutá; -1 for
+// a colour that is none of them.
+int ItemOfColour(vcl::TColor colour);
+
+// Where the colour goes and comes from: the main window, and the dialogs that follow it.
+class ColourTarget {
+public:
+    virtual ~ColourTarget() = default;
+    virtual vcl::TColor MainColour() = 0;
+    virtual void SetMainColour(vcl::TColor colour) = 0;
+    // The warning, message and about dialogs, in this order, take the main window's colour.
+    virtual void SpreadColour() = 0;
+};
+
+// Color.dat, carried through the message dialog's memo in both directions.
+// Load: a missing file is created empty and the windows turn sky blue; an empty file counts as no
+// saved colour (sky blue, no error); any other text that is not a number throws EConvertError.
+void LoadColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target);
+// Save: the colour as a signed decimal number, no line end; throws EFCreateError.
+void SaveColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target);
+
+} // namespace tavenor

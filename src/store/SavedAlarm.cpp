@@ -1,0 +1,101 @@
+#include "store/SavedAlarm.h"
+
+#include <cmath>
+
+#include "app/DateTimeText.h"
+#include "platform/os/UserName.h"
+#include "platform/sysutils/Clock.h"
+#include "platform/sysutils/Exceptions.h"
+
+namespace tavenor {
+
+namespace {
+
+// A saved instant the calendar cannot show (NaN, infinite, beyond the year 9999) is garbage:
+// taken as a failed read rather than armed.
+bool IsCalendarInstant(double value)
+{
+    return std::isfinite(value) && value > -693593.0 && value < 2958466.0;
+}
+
+bool IsLead(double value)
+{
+    return std::isfinite(value) && value >= 0 && value < 1;
+}
+
+} // namespace
+
+std::string SavedAlarm::UserKey()
+{
+    std::string user;
+    if (!os::GetUserNameA(user))
+        return std::string();
+    return "\\SOFTWARE\\Orvelin\\Tavenor\\" + user + "\\";
+}
+
+void SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(const std::string&)>& setLeadText)
+{
+    if (restoreDone_ || record.Armed)
+        return;
+    restoreDone_ = true;
+
+    registry_.RootKey = os::RegistryRoot::LocalMachine;
+    const std::string key = UserKey();
+    if (key.empty() || !registry_.OpenKey(key, true))
+        return;
+
+    try {
+        if (!registry_.ReadBool("Alarm")) {
+            record.Armed = false;
+            return;
+        }
+        const double at = registry_.ReadFloat("Kdy");
+        if (!IsCalendarInstant(at) || !(at > sysutils::Now())) {
+            record.Armed = false;
+            return;
+        }
+        record.AlarmMessage = registry_.ReadString("Zprava");
+        record.AlarmSound = registry_.ReadString("Zvuk alarmu");
+        record.WarningSound = registry_.ReadString("Zvuk upozorneni");
+        record.AtSetTime = registry_.ReadBool("Vcas");
+        record.WarningPending = registry_.ReadBool("BUpozorneni");
+        record.AlarmAt = registry_.ReadFloat("Kdy");
+        record.WarningLead = registry_.ReadFloat("Upozorneni");
+        record.ArmedAt = registry_.ReadFloat("Start");
+        record.Kind = registry_.ReadInteger("Typ");
+        if (!IsCalendarInstant(record.AlarmAt) || !IsLead(record.WarningLead) || !std::isfinite(record.ArmedAt)) {
+            record.Armed = false;
+            return;
+        }
+    } catch (const sysutils::ERegistryException&) {
+        record.Armed = false;
+        return;
+    }
+    record.Armed = true;
+    setLeadText(DateTimeText(record.WarningLead));
+}
+
+SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int cancelled)
+{
+    const std::string key = UserKey();
+    registry_.RootKey = os::RegistryRoot::LocalMachine;
+    if (key.empty() || !registry_.OpenKey(key, true))
+        return StoreResult::KeyNotOpened;
+    if (record.Armed && record.AtSetTime && cancelled == 0) {
+        registry_.WriteBool("Alarm", true);
+        registry_.WriteBool("BUpozorneni", record.WarningPending);
+        registry_.WriteBool("Vcas", record.AtSetTime);
+        registry_.WriteString("Zprava", record.AlarmMessage);
+        registry_.WriteString("Zvuk upozorneni", record.WarningSound);
+        registry_.WriteString("Zvuk alarmu", record.AlarmSound);
+        registry_.WriteFloat("Kdy", record.AlarmAt);
+        registry_.WriteFloat("Start", record.ArmedAt);
+        registry_.WriteFloat("Upozorneni", record.WarningLead);
+        registry_.WriteInteger("Typ", record.Kind);
+    } else {
+        registry_.WriteBool("Alarm", false);
+    }
+    return StoreResult::Stored;
+}
+
+} // namespace tavenor

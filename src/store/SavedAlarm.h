@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "app/AlarmRecord.h"
+#include "platform/os/Registry.h"
+
+namespace tavenor {
+
+// The alarm kept under the user's registry key between runs. Only an armed alarm-clock alarm is
+// kept; any other state at close marks the key as holding no alarm and leaves its other values.
+class SavedAlarm {
+public:
+    explicit SavedAlarm(os::TRegistry& registry) : registry_(registry) {}
+
+    // Reads the key into the record and sets Armed. A key that cannot be opened changes nothing
+    // and says nothing; any read failure leaves Armed false (fields read before it keep what was
+    // read). On success `setLeadText` receives the warning dialog's lead text.
+    // The saved alarm is read at most once per run, and never over an alarm armed in this run,
+    // so a repeated first show cannot replace or disarm the user's new alarm.
+    void RestoreAlarm(AlarmRecord& record, const std::function<void(const std::string&)>& setLeadText);
+
+    enum class StoreResult { Stored, KeyNotOpened };
+    // Writes the record, or "Alarm" = 0 alone when no alarm-clock alarm is armed or the alarm was
+    // cancelled in the warning dialog (`cancelled` 1): a cancelled alarm must not come back at the
+    // next start. A failing write throws ERegistryException; values written before it stay.
+    StoreResult StoreAlarm(const AlarmRecord& record, int cancelled);
+
+    // The user's key: "\SOFTWARE\Orvelin\Tavenor\<user>\"; empty when the name cannot be had.
+    static std::string UserKey();
+
+private:
+    os::TRegistry& registry_;
+    bool restoreDone_ = false;
+};
+
+} // namespace tavenor

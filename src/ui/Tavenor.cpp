@@ -1,0 +1,265 @@
+#include "ui/Tavenor.h"
+
+#include <string>
+
+#include "calendar/NameDays.h"
+#include "platform/sysutils/Clock.h"
+#include "platform/sysutils/Conversions.h"
+
+namespace tavenor {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+void Place(vcl::TControl& control, vcl::TWinControl& parent, int left, int top, int width, int height)
+{
+    control.SetParent(&parent);
+    control.SetBounds(left, top, width, height);
+}
+
+void PlaceLabel(vcl::TLabel& label, vcl::TWinControl& parent, int left, int top, const std::string& caption)
+{
+    label.SetParent(&parent);
+    label.SetBounds(left, top, 0, 0);
+    label.SetCaption(caption);
+}
+
+void PlaceField(vcl::TEdit& edit, vcl::TWinControl& parent, int left, int top, int width, const std::string& text,
+                const std::string& hint, int tabOrder)
+{
+    Place(edit, parent, left, top, width, 21);
+    edit.SetText(text);
+    edit.SetHint(hint);
+    edit.SetTabOrder(tabOrder);
+}
+
+void PlaceSpin(vcl::TUpDown& spin, vcl::TWinControl& parent, vcl::TEdit& field, int left, int width, int min,
+               int max, int position)
+{
+    Place(spin, parent, left, field.Top(), width, 21);
+    spin.SetMin(min);
+    spin.SetMax(max);
+    spin.SetAssociate(&field);
+    spin.SetPosition(position);
+}
+
+} // namespace
+
+TForm1::TForm1(vcl::TComponent* owner) : TForm(owner)
+{
+    SetName("Form1");
+    SetCaption("Tavenor 1.0 CZ");
+    SetBorder(vcl::FormBorder::Single);
+    vcl::TFont font;
+    font.height = 11;
+    SetFont(font);
+    SetColour(vcl::clSkyBlue);
+    SetClientSize(515, 343);
+
+    DesignTopRow();
+    DesignAlarmGroup();
+    DesignBottomRow();
+    DesignHiddenParts();
+    DesignTrayMenu();
+    WireEvents();
+
+    // The date separator: the character just before the four-digit year of today's date text,
+    // taken once per run.
+    const std::string today = sysutils::DateToStr(sysutils::Now());
+    e.SetText(today.size() >= 5 ? today.substr(today.size() - 5, 1) : std::string());
+
+    registry_ = std::make_unique<os::TRegistry>();
+    savedAlarm_ = std::make_unique<SavedAlarm>(*registry_);
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::DesignTopRow()
+{
+    Place(GroupBox1, *this, 8, 8, 89, 41);
+    GroupBox1.SetCaption("Aktuální čas");
+    GroupBox1.SetHint("aktuální čas");
+    Place(Label1, GroupBox1, 8, 18, 73, 13);
+    Label1.SetAutoSize(false);
+    Label1.SetAlignment(vcl::TAlignment::Center);
+    vcl::TFont clockFont = Label1.Font();
+    clockFont.height = 12;
+    Label1.SetFont(clockFont);
+    Label1.SetCaption("22:22:22");
+    Label1.SetHint("aktuální čas");
+
+    Place(GroupBox2, *this, 95, 8, 145, 41);
+    GroupBox2.SetCaption("Aktuální datum");
+    GroupBox2.SetHint("aktuální datum");
+    Place(Label2, GroupBox2, 8, 18, 129, 13);
+    Label2.SetAutoSize(false);
+    Label2.SetAlignment(vcl::TAlignment::Center);
+    Label2.SetCaption("Wednesday 22.11.2004");
+    Label2.SetHint("aktuální datum");
+
+    Place(GroupBox4, *this, 238, 8, 267, 41);
+    GroupBox4.SetHint("kdo má svátek");
+    Place(Label15, GroupBox4, 8, 18, 251, 13);
+    Label15.SetAutoSize(false);
+    Label15.SetAlignment(vcl::TAlignment::Center);
+    Label15.SetCaption("Den obnovy samostatného českého státu, Nový rok");
+    Label15.SetHint("kdo má svátek");
+}
+
+void TForm1::DesignAlarmGroup()
+{
+    Place(GroupBox3, *this, 8, 64, 497, 233);
+    GroupBox3.SetCaption("Alarm");
+    GroupBox3.SetTabOrder(0);
+
+    PlaceLabel(Label3, GroupBox3, 8, 36, "Čas");
+    PlaceLabel(Label4, GroupBox3, 40, 16, "hodiny");
+    PlaceLabel(Label5, GroupBox3, 104, 16, "minuty");
+    PlaceLabel(Label6, GroupBox3, 168, 16, "vteřiny");
+    PlaceLabel(Label7, GroupBox3, 256, 36, "Datum");
+    PlaceLabel(Label8, GroupBox3, 296, 16, "den");
+    PlaceLabel(Label9, GroupBox3, 360, 16, "měsíc");
+    PlaceLabel(Label10, GroupBox3, 424, 16, "rok");
+    PlaceLabel(Label11, GroupBox3, 8, 76, "Kdy");
+    PlaceLabel(Label12, GroupBox3, 256, 76, "Typ alarmu");
+    PlaceLabel(Label16, GroupBox3, 8, 114, "Zpráva");
+    PlaceLabel(Label13, GroupBox3, 264, 210, "před alarmem");
+
+    PlaceField(Edit1, GroupBox3, 40, 32, 41, "0", "hodiny času alarmu", 0);
+    PlaceField(Edit2, GroupBox3, 104, 32, 41, "0", "minuty času alarmu", 1);
+    PlaceField(Edit3, GroupBox3, 168, 32, 41, "0", "vteřiny času alarmu", 2);
+    PlaceField(Edit4, GroupBox3, 296, 32, 41, "1", "den alarmu", 3);
+    PlaceField(Edit5, GroupBox3, 360, 32, 41, "1", "měsíc alarmu", 4);
+    PlaceField(Edit6, GroupBox3, 424, 32, 41, "2003", "rok alarmu", 5);
+    PlaceSpin(UpDown1, GroupBox3, Edit1, 81, 16, -1, 24, 0);
+    PlaceSpin(UpDown2, GroupBox3, Edit2, 145, 16, -1, 60, 0);
+    PlaceSpin(UpDown3, GroupBox3, Edit3, 209, 16, -1, 60, 0);
+    PlaceSpin(UpDown4, GroupBox3, Edit4, 337, 16, 0, 32, 1);
+    PlaceSpin(UpDown5, GroupBox3, Edit5, 401, 16, 0, 13, 1);
+    PlaceSpin(UpDown6, GroupBox3, Edit6, 465, 17, 2003, 2101, 2003);
+
+    Place(ComboBox1, GroupBox3, 40, 72, 185, 21);
+    ComboBox1.SetItems({"V určitou dobu (budík)", "Za určitou dobu (minutka)"});
+    ComboBox1.SetItemIndex(amClock);
+    ComboBox1.SetHint("určuje, zda má být alarm budík nebo minutka");
+    ComboBox1.SetTabOrder(6);
+
+    Place(ComboBox2, GroupBox3, 328, 72, 153, 21);
+    ComboBox2.SetItems({"Upozornění", "Odhlášení uživatele", "Úsporný režim", "Restart počítače",
+                        "Vypnutí počítače", "Hybernace"});
+    ComboBox2.SetItemIndex(atNotice);
+    ComboBox2.SetHint("co má alarm udělat");
+    ComboBox2.SetTabOrder(7);
+
+    PlaceField(Edit7, GroupBox3, 56, 110, 425, "", "zpráva alarmu", 8);
+
+    Place(CheckBox3, GroupBox3, 8, 144, 97, 17);
+    CheckBox3.SetCaption("Zvuk alarmu");
+    CheckBox3.SetTabStop(false);
+    PlaceField(Edit9, GroupBox3, 128, 140, 273, "", "zvuk alarmu", 9);
+    Edit9.SetEnabled(false);
+    Place(BitBtn4, GroupBox3, 408, 138, 75, 25);
+    BitBtn4.SetCaption("Hledat");
+    BitBtn4.SetHint("zobrazí dialog pro výběr souboru");
+    BitBtn4.SetTabOrder(10);
+    BitBtn4.SetEnabled(false);
+
+    Place(CheckBox4, GroupBox3, 8, 176, 121, 17);
+    CheckBox4.SetCaption("Zvuk upozornění");
+    CheckBox4.SetTabStop(false);
+    PlaceField(Edit10, GroupBox3, 128, 172, 273, "", "zvuk upozornění na alarm", 11);
+    Edit10.SetEnabled(false);
+    Place(BitBtn5, GroupBox3, 408, 170, 75, 25);
+    BitBtn5.SetCaption("Hledat");
+    BitBtn5.SetHint("zobrazí dialog pro výběr souboru");
+    BitBtn5.SetTabOrder(12);
+    BitBtn5.SetEnabled(false);
+
+    Place(CheckBox2, GroupBox3, 8, 208, 97, 17);
+    CheckBox2.SetCaption("Upozornit ");
+    CheckBox2.SetChecked(true);
+    CheckBox2.SetTabStop(false);
+    PlaceField(Edit8, GroupBox3, 128, 206, 41, "0", "jak dlouho před alarmem se má zobrazit upozornění", 13);
+    PlaceSpin(UpDown7, GroupBox3, Edit8, 169, 16, 0, 60, 0);
+    Place(ComboBox3, GroupBox3, 192, 206, 65, 21);
+    ComboBox3.SetItems({"sekund", "minut", "hodin"});
+    ComboBox3.SetItemIndex(1);
+    ComboBox3.SetTabOrder(14);
+}
+
+void TForm1::DesignBottomRow()
+{
+    Place(Bevel2, *this, 8, 295, 186, 42);
+    PlaceLabel(Label14, *this, 16, 310, "Barva pozadí");
+    Place(ComboBox4, *this, 96, 306, 89, 21);
+    ComboBox4.SetItems({"Klasická", "Modrá", "Šedá", "Zelená", "Žlutá"});
+    ComboBox4.SetItemIndex(1);
+    ComboBox4.SetHint("barva pozadí všech dialogů");
+    ComboBox4.SetTabOrder(1);
+
+    Place(Bevel1, *this, 192, 295, 313, 42);
+    Place(BitBtn1, *this, 200, 304, 89, 25);
+    BitBtn1.SetCaption("Aktivovat");
+    BitBtn1.SetHint("aktivuje alarm");
+    BitBtn1.SetTabOrder(2);
+    Place(BitBtn3, *this, 304, 304, 89, 25);
+    BitBtn3.SetCaption("O aplikaci");
+    BitBtn3.SetHint("zobrazí informace o programu");
+    BitBtn3.SetTabOrder(3);
+    Place(BitBtn2, *this, 408, 304, 89, 25);
+    BitBtn2.SetCaption("Konec");
+    BitBtn2.SetHint("ukončí aplikaci");
+    BitBtn2.SetTabOrder(4);
+}
+
+void TForm1::DesignHiddenParts()
+{
+    Place(e, *this, 0, 0, 0, 0);
+    e.SetVisible(false);
+    e.SetTabStop(false);
+    Place(ListBox1, *this, 0, 0, 0, 0);
+    ListBox1.SetVisible(false);
+    ListBox1.SetTabStop(false);
+
+    Timer1.SetInterval(500);
+    Timer1.SetEnabled(true);
+    Timer2.SetEnabled(false);
+    Timer3.SetEnabled(false);
+
+    OpenDialog1.Title = "Otevřít";
+    OpenDialog1.Filter = "Zvukové soubory (*.mp3, *.wav, *.mid)|*.MP3;*.WAV;*.MID";
+    OpenDialog1.DefaultExt = "MP3,WAV,MID";
+}
+
+void TForm1::DesignTrayMenu()
+{
+    const std::pair<vcl::TMenuItem*, const char*> items[] = {
+        {&Obnovit1, "Minimalizovat"},
+        {&Zruitalarm1, "Zrušit alarm"},
+        {&N1, "-"},
+        {&Vypnoutpota1, "Vypnout počítač"},
+        {&Restartovatpota1, "Restartovat počítač"},
+        {&Odhlsituivatele1, "Odhlásit uživatele"},
+        {&Aktivovatspornreim1, "Aktivovat úsporný režim"},
+        {&Hybernace1, "Hybernace"},
+        {&N2, "-"},
+        {&Oaplikaci1, "O aplikaci..."},
+        {&Konec1, "Konec"},
+    };
+    for (const auto& [item, caption] : items) {
+        item->SetCaption(caption);
+        PopupMenu1.Add(*item);
+    }
+    Zruitalarm1.SetVisible(false);
+    ikona.SetHint("Tavenor 1.0");
+    ikona.SetPopupMenu(&PopupMenu1);
+}
+
+} // namespace tavenor

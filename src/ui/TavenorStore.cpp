@@ -1,0 +1,96 @@
+// The main window's first show, its close, and the colour scheme.
+
+#include "calendar/NameDays.h"
+#include "platform/os/ProgramFolders.h"
+#include "platform/sysutils/Clock.h"
+#include "platform/sysutils/Conversions.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/MessageBox.h"
+#include "ui/Oaplikaci.h"
+#include "ui/Tavenor.h"
+#include "ui/Upozorneni.h"
+#include "ui/Zprava.h"
+
+namespace tavenor {
+
+using sysutils::Now;
+
+void TForm1::FormShow()
+{
+    RunShowSequence(BitBtn2, *this);
+}
+
+void TForm1::LoadNameDays()
+{
+    ListBox1.Items().LoadFromFile(os::ProgramFilePath(os::ProgramFile::NameDays), vcl::TextEncoding::Windows1250);
+}
+
+void TForm1::RestoreSavedAlarm()
+{
+    savedAlarm_->RestoreAlarm(record_, [](const std::string& lead) { Form2->Edit1.SetText(lead); });
+}
+
+void TForm1::FillTimeAndDateFields(int& day, int& month)
+{
+    const sysutils::TimeOfDay time = sysutils::DecodeTime(Now());
+    Edit1.SetText(sysutils::IntToStr(time.hour));
+    Edit2.SetText(time.minute < 10 ? "0" + sysutils::IntToStr(time.minute) : sysutils::IntToStr(time.minute));
+    Edit3.SetText(time.second < 10 ? "0" + sysutils::IntToStr(time.second) : sysutils::IntToStr(time.second));
+    const sysutils::CalendarDate date = sysutils::DecodeDate(Now());
+    Edit4.SetText(sysutils::IntToStr(date.day));
+    Edit5.SetText(sysutils::IntToStr(date.month));
+    Edit6.SetText(sysutils::IntToStr(date.year));
+    day = date.day;
+    month = date.month;
+}
+
+void TForm1::LoadColour()
+{
+    tavenor::LoadColour(os::ProgramFilePath(os::ProgramFile::ColourScheme), Form3->Memo1, *this);
+}
+
+void TForm1::SetFirstShowNameDay(int day, int month)
+{
+    Label15.SetCaption(NameDayText(day, month, NameDayForm::FirstShow, ListBox1.Items()));
+}
+
+void TForm1::BindApplicationEvents()
+{
+    vcl::Application->OnMinimize = [this](vcl::TComponent*) { Timer2Timer(); };
+    vcl::Application->OnRestore = [this](vcl::TComponent*) { Timer3Timer(); };
+}
+
+void TForm1::SyncColourList()
+{
+    if (const int item = ItemOfColour(Colour()); item >= 0)
+        ComboBox4.SetItemIndex(item);
+}
+
+void TForm1::FocusFirstField()
+{
+    Edit1.SetFocus();
+}
+
+void TForm1::SpreadColour()
+{
+    Form2->SetColour(Colour());
+    Form3->SetColour(Colour());
+    Form4->SetColour(Colour());
+}
+
+void TForm1::ComboBox4Click()
+{
+    vcl::TColor colour{};
+    if (ColourOfItem(ComboBox4.ItemIndex(), colour))
+        SetColour(colour);
+    SpreadColour();
+}
+
+void TForm1::FormClose(vcl::TCloseAction&)
+{
+    if (savedAlarm_->StoreAlarm(record_, Cancelled()) == SavedAlarm::StoreResult::KeyNotOpened)
+        vcl::ShowMessage("BLA");
+    tavenor::SaveColour(os::ProgramFilePath(os::ProgramFile::ColourScheme), Form3->Memo1, *this);
+}
+
+} // namespace tavenor

@@ -1,0 +1,114 @@
+#include "support/ProgramFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/os/ProgramFolders.h"
+#include "platform/os/UserName.h"
+#include "platform/vcl/Application.h"
+#include "support/TestFiles.h"
+#include "ui/Startup.h"
+
+namespace tavenor::testing {
+
+ProgramFixture::ProgramFixture()
+{
+    headless::SetFailureHandler([](const std::string& message) { ADD_FAILURE() << message; });
+}
+
+ProgramFixture::~ProgramFixture()
+{
+    headless::SetFailureHandler(nullptr);
+}
+
+void ProgramFixture::SetUp()
+{
+    char pattern[] = "/tmp/tavenor-test-XXXXXX";
+    root = ::mkdtemp(pattern);
+    programFolder = root + "/program";
+    configFolder = root + "/config/Orvelin/Tavenor";
+    std::filesystem::create_directories(programFolder);
+    os::InstallFoldersForTesting(os::ProgramFolders{programFolder, programFolder, configFolder});
+    os::SetUserNameForTesting(userName);
+}
+
+void ProgramFixture::TearDown()
+{
+    Stop();
+    EXPECT_TRUE(platform.user.AllBoxesShown()) << platform.user.PendingBoxes() << " expected box(es) never shown";
+    os::InstallFoldersForTesting(std::nullopt);
+    os::SetUserNameForTesting(std::nullopt);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+void ProgramFixture::PrepareFolders()
+{
+    if (withNamesDat && !std::filesystem::exists(ProgramFolderFile("names.dat")))
+        std::filesystem::copy_file(NamesDatSource(), ProgramFolderFile("names.dat"));
+    if (withGlyphs) {
+        std::filesystem::create_directories(programFolder + "/bmp");
+        WriteFile(ProgramFolderFile("bmp/obnovit.bmp"), SmallBitmap());
+        WriteFile(ProgramFolderFile("bmp/minimalizovat.bmp"), SmallBitmap());
+    }
+}
+
+void ProgramFixture::Start()
+{
+    PrepareFolders();
+    os::SetUserNameForTesting(userName);
+    CreateProgram();
+    vcl::Application->BeginRun();
+}
+
+void ProgramFixture::Stop()
+{
+    if (vcl::Application)
+        DestroyProgram();
+}
+
+void ProgramFixture::Restart()
+{
+    Stop();
+    Start();
+}
+
+bool ProgramFixture::Running() const
+{
+    return vcl::Application && !vcl::Application->Terminated();
+}
+
+void ProgramFixture::ExpectBox(const std::string& caption, const std::string& text, unsigned flags, int answer,
+                               std::int64_t holdMs)
+{
+    headless::ExpectedBox box;
+    box.caption = caption;
+    box.text = text;
+    box.flags = flags;
+    box.answer = answer;
+    box.holdMs = holdMs;
+    platform.user.ExpectBox(std::move(box));
+}
+
+void ProgramFixture::WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+std::string ProgramFixture::ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string ProgramFixture::MakeSoundFile(const std::string& name)
+{
+    const std::string path = root + "/" + name;
+    WriteFile(path, SmallWave());
+    return path;
+}
+
+} // namespace tavenor::testing
