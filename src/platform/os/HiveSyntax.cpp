@@ -1,0 +1,328 @@
+#include "platform/os/HiveSyntax.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/os/Utf8.h"
+
+namespace os {
+
+namespace {
+
+constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
+constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string HexByte(unsigned char byte)
+{
+    char text[3];
+    std::snprintf(text, sizeof text, "%02x", byte);
+    return text;
+}
+
+std::string Quoted(const std::string& bytes)
+{
+    std::string out = "\"";
+    for (std::size_t at = 0; at < bytes.size();) {
+        const char c = bytes[at];
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x" + HexByte(byte);
+        } else if (byte >= 0x80) {
+            const std::size_t length = Utf8SequenceLength(bytes, at);
+            if (length == 0) {
+                out += "\\x" + HexByte(byte);
+            } else {
+                out.append(bytes, at, length);
+                at += length;
+                continue;
+            }
+        } else {
+            out += c;
+        }
+        ++at;
+    }
+    return out + "\"";
+}
+
+std::string HexList(const std::vector<unsigned char>& data)
+{
+    std::string out;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += HexByte(data[i]);
+    }
+    return out;
+}
+
+std::string ValueText(const RegistryValue& value)
+{
+    const auto& data = value.data;
+    if (value.type == RegSz && !data.empty() && data.back() == 0)
+        return Quoted(std::string(data.begin(), data.end() - 1));
+    if (value.type == RegDword && data.size() == 4) {
+        const unsigned number = data[0] | data[1] << 8 | data[2] << 16 | static_cast<unsigned>(data[3]) << 24;
+        char text[16];
+        std::snprintf(text, sizeof text, "dword:%08x", number);
+        return text;
+    }
+    if (value.type == RegBinary)
+        return "hex:" + HexList(data);
+    char prefix[24];
+    std::snprintf(prefix, sizeof prefix, "hex(%x):", value.type);
+    return prefix + HexList(data);
+}
+
+// Reads a hive line by line; every method returns false on the first damage it meets.
+class Parser {
+public:
+    explicit Parser(const std::string& text)
+    {
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            lines_.push_back(std::move(line));
+            start = end + 1;
+        }
+    }
+
+    bool Parse(Hive& hive)
+    {
+        if (lines_.empty())
+            return false;
+        std::string first = lines_[0];
+        if (first.rfind(kByteOrderMark, 0) == 0)
+            first.erase(0, 3);
+        if (first != kHeader)
+            return false;
+        std::optional<std::string> currentKey;
+        for (line_ = 1; line_ < lines_.size(); ++line_) {
+            const std::string& text = lines_[line_];
+            if (text.find_first_not_of(" \t") == std::string::npos || text[0] == ';')
+                continue;
+            if (text[0] == '[') {
+                if (text.size() < 2 || text.back() != ']')
+                    return false;
+                std::string path = text.substr(1, text.size() - 2);
+                if (!IsValidKeyPath(path))
+                    return false;
+                hive.AddKey(path);
+                currentKey = std::move(path);
+                continue;
+            }
+            if (!currentKey)
+                return false;
+            std::string name;
+            RegistryValue value;
+            if (!ValueLine(text, name, value))
+                return false;
+            hive.SetValue(*currentKey, name, std::move(value));
+        }
+        return true;
+    }
+
+private:
+    bool ValueLine(const std::string& text, std::string& name, RegistryValue& value)
+    {
+        std::size_t at = 0;
+        if (text[0] == '@') {
+            at = 1;
+        } else if (!QuotedText(text, at, name)) {
+            return false;
+        }
+        if (at >= text.size() || text[at] != '=')
+            return false;
+        ++at;
+        const std::string rest = text.substr(at);
+        if (rest.rfind('"', 0) == 0) {
+            std::string content;
+            std::size_t inner = 0;
+            if (!QuotedText(rest, inner, content) || inner != rest.size())
+                return false;
+            value.type = RegSz;
+            value.data.assign(content.begin(), content.end());
+            value.data.push_back(0);
+            return true;
+        }
+        if (rest.rfind("dword:", 0) == 0) {
+            const std::string digits = rest.substr(6);
+            if (digits.size() != 8)
+                return false;
+            unsigned number = 0;
+            for (const char c : digits) {
+                const int digit = HexDigit(c);
+                if (digit < 0)
+                    return false;
+                number = number << 4 | static_cast<unsigned>(digit);
+            }
+            value.type = RegDword;
+            value.data = {static_cast<unsigned char>(number), static_cast<unsigned char>(number >> 8),
+                          static_cast<unsigned char>(number >> 16), static_cast<unsigned char>(number >> 24)};
+            return true;
+        }
+        if (rest.rfind("hex:", 0) == 0) {
+            value.type = RegBinary;
+            return HexBytes(rest.substr(4), value.data);
+        }
+        if (rest.rfind("hex(", 0) == 0) {
+            const std::size_t close = rest.find("):", 4);
+            if (close == std::string::npos || close == 4 || close > 12)
+                return false;
+            unsigned type = 0;
+            for (std::size_t i = 4; i < close; ++i) {
+                const int digit = HexDigit(rest[i]);
+                if (digit < 0)
+                    return false;
+                type = type << 4 | static_cast<unsigned>(digit);
+            }
+            value.type = type;
+            return HexBytes(rest.substr(close + 2), value.data);
+        }
+        return false;
+    }
+
+    // A quoted text starting at text[at]; at ends just past the closing quote.
+    static bool QuotedText(const std::string& text, std::size_t& at, std::string& out)
+    {
+        if (at >= text.size() || text[at] != '"')
+            return false;
+        for (++at; at < text.size(); ++at) {
+            const char c = text[at];
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"') {
+                ++at;
+                return true;
+            }
+            if (byte < 0x20 || byte == 0x7F)
+                return false;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (++at >= text.size())
+                return false;
+            switch (text[at]) {
+            case '\\': out += '\\'; break;
+            case '"': out += '"'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'x': {
+                if (at + 2 >= text.size())
+                    return false;
+                const int high = HexDigit(text[at + 1]);
+                const int low = HexDigit(text[at + 2]);
+                if (high < 0 || low < 0)
+                    return false;
+                out += static_cast<char>(high << 4 | low);
+                at += 2;
+                break;
+            }
+            default: return false;
+            }
+        }
+        return false; // no closing quote
+    }
+
+    // "HH,HH,...", where ",\" at the end of a line continues the list on the next one.
+    bool HexBytes(std::string text, std::vector<unsigned char>& data)
+    {
+        std::size_t at = 0;
+        if (text.empty())
+            return true;
+        for (;;) {
+            if (at + 2 > text.size())
+                return false;
+            const int high = HexDigit(text[at]);
+            const int low = HexDigit(text[at + 1]);
+            if (high < 0 || low < 0)
+                return false;
+            data.push_back(static_cast<unsigned char>(high << 4 | low));
+            at += 2;
+            if (at == text.size())
+                return true;
+            if (text[at] != ',')
+                return false;
+            ++at;
+            if (text.substr(at) == "\\") {
+                if (++line_ >= lines_.size())
+                    return false;
+                const std::string& next = lines_[line_];
+                const std::size_t indent = next.find_first_not_of(" \t");
+                if (indent == std::string::npos)
+                    return false;
+                text = next.substr(indent);
+                at = 0;
+            }
+        }
+    }
+
+    std::vector<std::string> lines_;
+    std::size_t line_ = 0;
+};
+
+} // namespace
+
+bool IsValidKeyPath(const std::string& path)
+{
+    if (path.rfind("HKEY_", 0) != 0 || !IsValidUtf8(path) || HasControlCharacter(path))
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = path.find('\\', start);
+        if (end == start)
+            return false;
+        if (end == std::string::npos)
+            return start < path.size();
+        start = end + 1;
+    }
+}
+
+std::string FormatHive(const Hive& hive)
+{
+    std::string out = std::string(kHeader) + "\n";
+    for (const Hive::Key& key : hive.Keys()) {
+        out += "\n[" + key.path + "]\n";
+        for (const auto& [name, value] : key.values)
+            out += (name.empty() ? std::string("@") : Quoted(name)) + "=" + ValueText(value) + "\n";
+    }
+    return out;
+}
+
+std::optional<Hive> ParseHive(const std::string& text)
+{
+    if (text.empty() || text.back() != '\n' || !IsValidUtf8(text))
+        return std::nullopt;
+    Hive hive;
+    Parser parser(text);
+    if (!parser.Parse(hive))
+        return std::nullopt;
+    return hive;
+}
+
+} // namespace os

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/os/Hive.h"
+
+namespace os {
+
+// The text form of a hive: the .reg syntax in UTF-8, LF line ends (CR LF is read too).
+//
+//   Windows Registry Editor Version 5.00
+//
+//   [HKEY_LOCAL_MACHINE\SOFTWARE\Orvelin\Tavenor\alice]
+//   "Alarm"=dword:00000001
+//   "Kdy"=hex:00,00,00,00,80,0e,e6,40
+//   "Zprava"="line one\nline \"two\" with a \\ backslash"
+//   "Other"=hex(7):61,00,00,00
+//
+// A quoted text stands for a REG_SZ whose bytes are the text followed by one NUL. Inside quotes
+// (names and texts alike) a backslash starts one of exactly these escapes: \\ \" \n \r \t, or
+// \xHH for any other byte below 0x20, DEL, or a byte that is not part of valid UTF-8; every other
+// character stands for itself. So any byte string survives, and the file stays valid UTF-8.
+// A REG_SZ that does not end in NUL is kept as hex(1):, a REG_DWORD of other than four bytes as
+// hex(4):, REG_EXPAND_SZ and every other type N as hex(N): with N in hexadecimal. The default
+// value (empty name) is written @. Long hex lists may be continued on the next line after ",\".
+// Comment lines (";") and blank lines are read and dropped.
+std::string FormatHive(const Hive& hive);
+
+// The hive of a text, or std::nullopt when the text is damaged in any way: not valid UTF-8, no
+// header line, no line end after the last line (a cut file), a line that is not a key, a value, a
+// comment or blank, a value before any key, an unknown escape, or anything after a value.
+std::optional<Hive> ParseHive(const std::string& text);
+
+// A key path the hive can hold: components split by "\", none empty, the first a root
+// ("HKEY_..."), no control characters, valid UTF-8.
+bool IsValidKeyPath(const std::string& path);
+
+} // namespace os

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace os {
+
+// The files the program reads or writes besides the registry hive.
+enum class ProgramFile { NameDays, ColourScheme, RestoreGlyph, MinimizeGlyph };
+
+// Where a program file lives. A portable run (names.dat beside the executable, as in the build
+// tree) keeps every file beside the executable. An installed run reads names.dat and bmp/ from
+// the shared data folder and keeps Color.dat, which the program writes, in the user's config
+// folder; that folder is made (0700) when the path is asked for, so the file can be created even
+// before anything else has written there.
+std::string ProgramFilePath(ProgramFile file);
+
+// The folder of the running executable, without a trailing "/".
+std::string ExecutableFolder();
+
+// $XDG_CONFIG_HOME/Orvelin/Tavenor when XDG_CONFIG_HOME is an absolute path, else
+// ~/.config/Orvelin/Tavenor with ~ from HOME or, without it, from the user database.
+// Empty when no home folder can be found at all.
+std::string ConfigFolder();
+
+// Read-only data of an installed run (names.dat, bmp/).
+std::string DataFolder();
+
+bool IsPortableRun();
+
+// Makes folder and any missing parents with mode 0700; true when it exists as a folder after.
+bool MakeFolders(const std::string& folder);
+
+struct ProgramFolders {
+    std::string executableFolder;
+    std::string dataFolder;
+    std::string configFolder;
+};
+
+// Tests put the program in temporary folders; std::nullopt goes back to the real ones.
+void InstallFoldersForTesting(std::optional<ProgramFolders> folders);
+
+} // namespace os

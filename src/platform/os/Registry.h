@@ -1,0 +1,73 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os/HiveStore.h"
+#include "platform/os/RegistryValue.h"
+
+namespace os {
+
+enum class RegistryRoot { LocalMachine };
+
+// The registry accessor, over one hive file per user (ConfigFolder()/registry.reg).
+//
+// Does: open or create a key, read values by the strict rules the saved alarm relies on (a bool
+// or integer needs a REG_DWORD, a float an 8-byte REG_BINARY, a string a REG_SZ or REG_EXPAND_SZ),
+// and write values so that each write is on disk, atomically, before it returns. Every call reads
+// the file afresh, so what another run wrote is seen, and keys and values this program never
+// touches are kept exactly. A damaged hive is set aside and a fresh one begun (see HiveStore).
+// Does not: expand REG_EXPAND_SZ, delete keys or values, or lock against a second writer.
+//
+// Failures throw sysutils::ERegistryException: "Failed to get data for '<name>'" for a missing
+// bool, float or integer (or no open key), "Invalid data type for '<name>'" for a wrong type or
+// size, "Failed to set data for '<name>'" for any write that does not reach the disk.
+class TRegistry {
+public:
+    using Value = RegistryValue;
+
+    TRegistry();
+    explicit TRegistry(std::string hivePath);
+
+    RegistryRoot RootKey = RegistryRoot::LocalMachine;
+
+    // key is absolute with a leading "\" ("\SOFTWARE\Orvelin\Tavenor\alice\"; the trailing "\"
+    // is optional), or relative to the open key without it. With canCreate a missing key is
+    // created and written out at once; false when it cannot be (the hive's folder cannot be made
+    // or written), when it is missing and canCreate is false, or when the path is not a valid key
+    // (an empty component, a control character). A failed open keeps the key open before it.
+    bool OpenKey(const std::string& key, bool canCreate);
+    void CloseKey();
+    bool HasOpenKey() const { return openKey_.has_value(); }
+    // The open key's full path, "HKEY_LOCAL_MACHINE\SOFTWARE\...", or empty.
+    std::string CurrentPath() const { return openKey_.value_or(std::string()); }
+
+    bool ReadBool(const std::string& name);
+    double ReadFloat(const std::string& name);
+    int ReadInteger(const std::string& name);
+    // A missing value (or no open key) reads as "" without failure; the text ends at its first NUL.
+    std::string ReadString(const std::string& name);
+
+    void WriteBool(const std::string& name, bool value);
+    void WriteFloat(const std::string& name, double value);
+    void WriteInteger(const std::string& name, int value);
+    void WriteString(const std::string& name, const std::string& value);
+
+    bool ValueExists(const std::string& name);
+
+    // Raw access for tests and tools; ReadValue gives std::nullopt for a missing value.
+    std::optional<Value> ReadValue(const std::string& name);
+    void WriteValue(const std::string& name, const Value& value);
+
+    const std::string& HivePath() const { return store_.Path(); }
+
+private:
+    std::string RootName() const;
+    Value Required(const std::string& name);
+
+    HiveStore store_;
+    std::optional<std::string> openKey_;
+};
+
+} // namespace os

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace os {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequences.
+bool IsValidUtf8(const std::string& text);
+
+// The length of the valid UTF-8 sequence that starts at text[at], or 0 when none starts there.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
+
+// Whether text holds a C0 or C1 control character or DEL (text must be valid UTF-8).
+bool HasControlCharacter(const std::string& text);
+
+} // namespace os

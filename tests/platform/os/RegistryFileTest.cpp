@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "platform/os/HiveStore.h"
+#include "platform/os/Registry.h"
+#include "platform/sysutils/Exceptions.h"
+
+namespace os {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+constexpr const char* kUserKey = "\\SOFTWARE\\Orvelin\\Tavenor\\alice\\";
+constexpr const char* kHeader = "Windows Registry Editor Version 5.00\n";
+
+unsigned ModeOf(const std::string& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class RegistryFile : public ::testing::Test {
+protected:
+    void TearDown() override { SetHiveFaultForTesting(std::nullopt); }
+
+    TempFolder folder;
+    std::string configFolder = folder / "config/Orvelin/Tavenor";
+    std::string hivePath = configFolder + "/registry.reg";
+};
+
+TEST_F(RegistryFile, OpeningWithCreateMakesTheFoldersTheFileAndTheKey)
+{
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    EXPECT_EQ(ReadBytes(hivePath),
+              std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n");
+    EXPECT_EQ(ModeOf(hivePath), 0600u) << "the hive is the user's alone";
+    EXPECT_EQ(ModeOf(configFolder), 0700u);
+    EXPECT_EQ(ModeOf(folder / "config"), 0700u) << "every folder made on the way is private";
+    EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"}) << "no temporary file is left";
+}
+
+TEST_F(RegistryFile, OpeningWithoutCreateNeitherFindsNorMakesAMissingKey)
+{
+    TRegistry registry(hivePath);
+    EXPECT_FALSE(registry.OpenKey(kUserKey, false));
+    EXPECT_FALSE(std::filesystem::exists(hivePath));
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    EXPECT_FALSE(registry.OpenKey("\\SOFTWARE\\Orvelin\\Tavenor\\bob", false));
+    EXPECT_EQ(registry.CurrentPath(), "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice")
+        << "a failed open keeps the key open before it";
+}
+
+TEST_F(RegistryFile, KeyPathsAreReadAsTheRegistryReadsThem)
+{
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey("\\SOFTWARE\\Orvelin\\Tavenor\\alice\\", true));
+    registry.WriteInteger("Typ", 3);
+    ASSERT_TRUE(registry.OpenKey("\\SOFTWARE\\Orvelin\\Tavenor\\alice", false)) << "trailing \\ is optional";
+    EXPECT_EQ(registry.ReadInteger("Typ"), 3);
+    ASSERT_TRUE(registry.OpenKey("\\software\\ORVELIN\\tavenor\\Alice", false)) << "names ignore case";
+    EXPECT_EQ(registry.ReadInteger("typ"), 3);
+    ASSERT_TRUE(registry.OpenKey("\\SOFTWARE\\Orvelin", false));
+    ASSERT_TRUE(registry.OpenKey("Tavenor\\alice", false)) << "without a leading \\ the path is relative";
+    EXPECT_EQ(registry.ReadInteger("Typ"), 3);
+
+    EXPECT_FALSE(registry.OpenKey("\\SOFTWARE\\\\alice", true)) << "an empty component";
+    EXPECT_FALSE(registry.OpenKey("\\SOFTWARE\\a\nb", true)) << "a control character";
+    EXPECT_FALSE(registry.OpenKey("\\SOFTWARE\\\xC5", true)) << "not UTF-8";
+}
+
+TEST_F(RegistryFile, EachWriteIsOnDiskBeforeItReturns)
+{
+    TRegistry writer(hivePath);
+    TRegistry reader(hivePath);
+    ASSERT_TRUE(writer.OpenKey(kUserKey, true));
+    ASSERT_TRUE(reader.OpenKey(kUserKey, false));
+    writer.WriteBool("Alarm", true);
+    EXPECT_TRUE(reader.ReadBool("Alarm"));
+    writer.WriteString("Zprava", "první");
+    writer.WriteString("Zprava", "druhá");
+    EXPECT_EQ(reader.ReadString("Zprava"), "druhá");
+    EXPECT_EQ(ModeOf(hivePath), 0600u);
+    EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"});
+}
+
+TEST_F(RegistryFile, KeysAndValuesOfOthersAreKeptExactly)
+{
+    std::filesystem::create_directories(configFolder);
+    const std::string before = std::string(kHeader) +
+                               "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Jiný]\n"
+                               "\"Seznam\"=hex(7):61,00,62,00,00\n"
+                               "\"Qword\"=hex(b):01,02,03,04,05,06,07,08\n"
+                               "\"Krátký\"=hex(4):01,02\n"
+                               "@=\"výchozí \\\"hodnota\\\"\"\n"
+                               "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n"
+                               "\"Kdy\"=hex:00,00,00,00,80,0e,e6,40\n"
+                               "\"Zprava\"=\"stará\"\n"
+                               "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\bob]\n"
+                               "\"Alarm\"=dword:00000001\n";
+    WriteBytes(hivePath, before);
+
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    EXPECT_EQ(ReadBytes(hivePath), before) << "opening an existing key writes nothing";
+    registry.WriteBool("Alarm", false);
+    registry.WriteString("Zprava", "nová");
+
+    const std::string oldLine = "\"Zprava\"=\"stará\"\n";
+    std::string after = before;
+    after.replace(after.find(oldLine), oldLine.size(), "\"Zprava\"=\"nová\"\n\"Alarm\"=dword:00000000\n");
+    EXPECT_EQ(ReadBytes(hivePath), after) << "only our own values change, in place or at the key's end";
+}
+
+TEST_F(RegistryFile, OpenFailsWhenTheHiveFolderCannotBeMade)
+{
+    // Tests run as root, so permission bits prove nothing: the path runs through a regular file.
+    WriteBytes(folder / "config", "not a folder");
+    TRegistry registry(hivePath);
+    EXPECT_FALSE(registry.OpenKey(kUserKey, true));
+    EXPECT_FALSE(registry.HasOpenKey());
+    EXPECT_THROW(registry.ReadBool("Alarm"), sysutils::ERegistryException);
+    EXPECT_EQ(ReadBytes(folder / "config"), "not a folder");
+}
+
+TEST_F(RegistryFile, NoHiveAtAllNeverOpens)
+{
+    TRegistry registry{std::string()};
+    EXPECT_FALSE(registry.OpenKey(kUserKey, true));
+}
+
+TEST_F(RegistryFile, AWriteThatFailsTellsWhichValueAndLeavesTheFileAsItWas)
+{
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    registry.WriteBool("Alarm", true);
+    registry.WriteString("Zprava", "stará zpráva");
+    const std::string before = ReadBytes(hivePath);
+
+    for (const HiveFaultStep step : {HiveFaultStep::WriteTemporary, HiveFaultStep::SyncTemporary, HiveFaultStep::Rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        SetHiveFaultForTesting(HiveFault{step, 1});
+        try {
+            registry.WriteString("Zprava", "nová zpráva, mnohem delší než ta stará, aby se zapsala napůl");
+            ADD_FAILURE() << "the write should fail";
+        } catch (const sysutils::ERegistryException& error) {
+            EXPECT_STREQ(error.what(), "Failed to set data for 'Zprava'");
+        }
+        EXPECT_EQ(ReadBytes(hivePath), before) << "the old file stays whole";
+        EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"}) << "the half-written file is gone";
+        EXPECT_EQ(registry.ReadString("Zprava"), "stará zpráva");
+    }
+    registry.WriteString("Zprava", "nová");
+    EXPECT_EQ(registry.ReadString("Zprava"), "nová") << "the next write goes through";
+}
+
+TEST_F(RegistryFile, TheFaultHitsTheChosenWriteOnly)
+{
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    SetHiveFaultForTesting(HiveFault{HiveFaultStep::Rename, 3});
+    registry.WriteBool("Alarm", true);
+    registry.WriteBool("BUpozorneni", true);
+    EXPECT_THROW(registry.WriteBool("Vcas", true), sysutils::ERegistryException);
+    registry.WriteString("Zprava", "x");
+    EXPECT_TRUE(registry.ValueExists("Alarm"));
+    EXPECT_TRUE(registry.ValueExists("BUpozorneni"));
+    EXPECT_FALSE(registry.ValueExists("Vcas")) << "the values written before the failure stay written";
+    EXPECT_TRUE(registry.ValueExists("Zprava"));
+}
+
+TEST_F(RegistryFile, CreatingAKeyThatCannotBeWrittenFailsTheOpen)
+{
+    TRegistry registry(hivePath);
+    SetHiveFaultForTesting(HiveFault{HiveFaultStep::WriteTemporary, 1});
+    EXPECT_FALSE(registry.OpenKey(kUserKey, true));
+    EXPECT_FALSE(std::filesystem::exists(hivePath));
+    EXPECT_TRUE(registry.OpenKey(kUserKey, true));
+}
+
+struct Damage {
+    const char* what;
+    std::string bytes;
+};
+
+TEST_F(RegistryFile, ADamagedHiveIsSetAsideAndAFreshOneBegins)
+{
+    const Damage cases[] = {
+        {"garbage", "\x01\x02garbage"},
+        {"a bad header", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Alarm\"=dword:00000001\n"},
+        {"a cut file", std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Alarm\"=dword:0000"},
+        {"invalid UTF-8", std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Zprava\"=\"\xFF\"\n"},
+        {"an empty file", ""},
+    };
+    for (const Damage& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(configFolder);
+        std::filesystem::create_directories(configFolder);
+        WriteBytes(hivePath, row.bytes);
+
+        TRegistry registry(hivePath);
+        ASSERT_TRUE(registry.OpenKey(kUserKey, true)) << "the open succeeds on the fresh hive";
+        EXPECT_THROW(registry.ReadBool("Alarm"), sysutils::ERegistryException) << "nothing is read from the damage";
+
+        const std::vector<std::string> names = Listing(configFolder);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0], "registry.reg");
+        EXPECT_TRUE(std::regex_match(names[1], std::regex(R"(registry\.reg\.damaged-\d{8}-\d{6})"))) << names[1];
+        EXPECT_EQ(ReadBytes(configFolder + "/" + names[1]), row.bytes) << "the set-aside file keeps the damaged bytes";
+        EXPECT_EQ(ReadBytes(hivePath), std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n");
+    }
+}
+
+TEST_F(RegistryFile, ASetAsideFileIsNeverOverwritten)
+{
+    std::filesystem::create_directories(configFolder);
+    HiveStore store(hivePath);
+    std::vector<std::string> asides;
+    for (int i = 0; i < 3; ++i) {
+        WriteBytes(hivePath, "damage " + std::to_string(i));
+        ASSERT_TRUE(store.Load().has_value());
+        asides.push_back(store.SetAsidePath());
+    }
+    // Within one second the names collide, and a counter keeps them apart.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ReadBytes(asides[static_cast<std::size_t>(i)]), "damage " + std::to_string(i));
+    EXPECT_EQ(Listing(configFolder).size(), 3u);
+}
+
+TEST_F(RegistryFile, AHiveThatIsNotAFileIsSetAsideToo)
+{
+    std::filesystem::create_directories(hivePath + "/inside");
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    registry.WriteBool("Alarm", true);
+    EXPECT_TRUE(registry.ReadBool("Alarm"));
+    const std::vector<std::string> names = Listing(configFolder);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(std::filesystem::exists(configFolder + "/" + names[1] + "/inside")) << "the folder was moved, not removed";
+}
+
+} // namespace
+} // namespace os
