@@ -110,7 +110,8 @@ void EditPeer::TextEditedByWidget(const QString& text)
 
 KeyOutcome EditPeer::HandleKey(QKeyEvent& key)
 {
-    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    // Shift and AltGr (the group switch) make letters, not commands.
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier | Qt::GroupSwitchModifier);
     const bool plain = modifiers == Qt::NoModifier;
     if (!plain)
         return KeyOutcome::Default;

@@ -29,7 +29,14 @@ WidgetPeer::WidgetPeer(vcl::TControl& control, QWidget* widget) : control_(contr
 WidgetPeer::~WidgetPeer()
 {
     // The widget may already be gone with its parent's; children of ours that still have peers
-    // go with it and their peers see their pointers cleared.
+    // go with it and their peers see their pointers cleared. The control is half destroyed by
+    // now, so nothing the widget does on its way out may reach the model.
+    if (widget_) {
+        widget_->removeEventFilter(this);
+        QObject::disconnect(widget_, nullptr, this, nullptr);
+        if (widget_->hasFocus())
+            widget_->clearFocus();
+    }
     delete widget_.data();
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QtTest/QTest>
@@ -92,10 +94,14 @@ TEST_F(EditPeerTest, BackspaceAndDeleteTakeWholeCzechLetters)
 TEST_F(EditPeerTest, PasteReachesTheModelAsTheWholeText)
 {
     FocusByClick(message);
-    message->insert(QStringLiteral("vložený text")); // what a paste does to the widget
-    // insert() is a program's change in Qt; a paste by the user arrives through textEdited.
-    emit message->textEdited(message->text());
-    EXPECT_EQ(form->Edit7.Text(), "vložený text");
+    TypeText(message, QStringLiteral("ab"));
+    message->setCursorPosition(1);
+    QGuiApplication::clipboard()->setText(QStringLiteral("vložený text"));
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(form->Edit7.Text(), "avložený textb");
+    EXPECT_EQ(form->changes.back(), "Edit7=avložený textb");
+    QTest::keyClicks(message, "!");
+    EXPECT_EQ(form->Edit7.Text(), "avložený text!b") << "typing goes on where the paste left the caret";
 }
 
 TEST_F(EditPeerTest, EnterIsTheFormsKeyAndMovesTheFocusOn)
@@ -159,12 +165,13 @@ TEST_F(EditPeerTest, TheFieldsMenuSpeaksCzech)
     QStringList texts;
     for (QAction* action : menu->actions())
         if (!action->isSeparator())
-            texts << action->text();
+            texts << action->text().section(QLatin1Char('\t'), 0, 0); // without the shortcut
     ASSERT_FALSE(texts.isEmpty());
+    RecordProperty("menu", texts.join(QStringLiteral(", ")).toStdString());
     for (const char* english : {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"})
         EXPECT_FALSE(texts.contains(QString::fromLatin1(english))) << english << " in " << texts.join(", ").toStdString();
-    EXPECT_TRUE(texts.contains(QStringLiteral("Vybrat vše")) || texts.join(QString()).contains(QStringLiteral("Vložit")))
-        << texts.join(", ").toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Vybrat vše"))) << texts.join(", ").toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("&Vložit"))) << texts.join(", ").toStdString();
 }
 
 } // namespace
