@@ -195,6 +195,11 @@ void GstSoundDevice::Open(const std::string& path)
     g_object_set(playbin, "uri", uri, "flags", PlayAudioOnly, nullptr);
     if (sink)
         g_object_set(playbin, "audio-sink", sink, nullptr);
+    // Even with video off, playbin tries every video sink it knows on a stream that is a picture,
+    // and some of them (DirectFB's) crash the process without a display. With a video sink of
+    // our own no other is ever tried.
+    if (GstElement* noVideo = gst_element_factory_make("fakesink", nullptr))
+        g_object_set(playbin, "video-sink", noVideo, nullptr);
     g_free(uri);
 
     // From here on a failure frees the pipeline through Close.

@@ -130,6 +130,8 @@ const BadFile badFiles[] = {
     {"TextNamedWav", "x.wav", [](const std::string& p) { tavenor::testing::WriteText(p, "Toto není zvuk.\n"); }, "zvuk"},
     {"EmptyMp3", "empty.mp3", [](const std::string& p) { tavenor::testing::WriteText(p, ""); }, "prázdný"},
     {"GarbageMidi", "broken.mid", [](const std::string& p) { tavenor::testing::WriteText(p, "MThd\x01\x02"); }, "přehrát"},
+    // A picture decodes as video; no video sink may be tried for it (some crash without a display).
+    {"PictureNamedWav", "picture.wav", [](const std::string& p) { tavenor::testing::WriteOnePixelPng(p); }, "neobsahuje zvuk"},
     {"FolderNamedMp3", "folder.mp3", [](const std::string& p) { fs::create_directory(p); }, "složka"},
 };
 

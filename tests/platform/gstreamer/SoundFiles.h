@@ -14,6 +14,8 @@ void WriteToneWav(const std::string& path, double seconds, int sampleRate = 2205
 void WriteToneMp3(const std::string& path, double seconds);
 // A Standard MIDI File of one track with one half-second note (middle C on a piano).
 void WriteOneNoteMidi(const std::string& path);
+// A valid one-pixel PNG picture: a file GStreamer recognises and decodes, with no sound in it.
+void WriteOnePixelPng(const std::string& path);
 void WriteText(const std::string& path, const std::string& text);
 
 // Signed 16-bit samples of a raw file, as a filesink behind audioconvert writes them.
