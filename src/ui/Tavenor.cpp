@@ -62,6 +62,7 @@ TForm1::TForm1(vcl::TComponent* owner) : TForm(owner)
     DesignBottomRow();
     DesignHiddenParts();
     DesignTrayMenu();
+    DesignGlyphs();
     WireEvents();
 
     // The date separator: the character just before the four-digit year of today's date text,

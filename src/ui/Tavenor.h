@@ -121,6 +121,7 @@ private:
     void DesignBottomRow();
     void DesignHiddenParts();
     void DesignTrayMenu();
+    void DesignGlyphs();
     void WireEvents();
     void ChooseSoundFile(vcl::TEdit& path);
     void LoadTrayItemGlyph(const char* file);

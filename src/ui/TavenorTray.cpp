@@ -3,9 +3,29 @@
 
 #include "platform/vcl/Application.h"
 #include "ui/Oaplikaci.h"
+#include "ui/ResourceGlyphs.h"
 #include "ui/Tavenor.h"
 
 namespace tavenor {
+
+void TForm1::DesignGlyphs()
+{
+    // The menu's pictures at the sizes the menu was made with: 16, 32, 27 and 18 pixels. The first
+    // item's picture is replaced from bmp/ at its first change of state and never comes back.
+    Obnovit1.SetBitmap(ResourceGlyph("menu-minimalizovat.bmp"));
+    Zruitalarm1.SetBitmap(ResourceGlyph("menu-zrusit-alarm.bmp"));
+    Oaplikaci1.SetBitmap(ResourceGlyph("menu-o-aplikaci.bmp"));
+    Konec1.SetBitmap(ResourceGlyph("menu-konec.bmp"));
+
+    // The buttons: a normal and a disabled picture side by side, except on "O aplikaci".
+    const std::pair<vcl::TBitBtn*, const char*> twoStateButtons[] = {
+        {&BitBtn1, "aktivovat.bmp"}, {&BitBtn2, "konec.bmp"}, {&BitBtn4, "hledat.bmp"}, {&BitBtn5, "hledat.bmp"}};
+    for (const auto& [button, file] : twoStateButtons) {
+        button->SetGlyph(ResourceGlyph(file));
+        button->SetNumGlyphs(2);
+    }
+    BitBtn3.SetGlyph(ResourceGlyph("o-aplikaci.bmp"));
+}
 
 void TForm1::Obnovit1Click()
 {
