@@ -7,6 +7,30 @@
 
 namespace vcl {
 
+namespace {
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The byte length of the character that ends just before `at`.
+int CharacterBefore(const std::string& text, int at)
+{
+    int start = at - 1;
+    while (start > 0 && IsContinuationByte(text[static_cast<std::size_t>(start)]))
+        --start;
+    return at - start;
+}
+
+// The byte length of the character that starts at `at`.
+int CharacterAt(const std::string& text, int at)
+{
+    int end = at + 1;
+    while (end < static_cast<int>(text.size()) && IsContinuationByte(text[static_cast<std::size_t>(end)]))
+        ++end;
+    return end - at;
+}
+
+} // namespace
+
 void TEdit::SetText(const std::string& text)
 {
     if (text == text_)
@@ -72,8 +96,9 @@ void TEdit::DefaultKeyPress(char key)
         if (selLength_ > 0) {
             text.erase(selStart_, selLength_);
         } else if (selStart_ > 0) {
-            text.erase(selStart_ - 1, 1);
-            caret = selStart_ - 1;
+            const int length = CharacterBefore(text, selStart_);
+            text.erase(selStart_ - length, length);
+            caret = selStart_ - length;
         }
     } else if (byte >= 0x20 && byte != 0x7F) {
         text = text.substr(0, selStart_) + key + text.substr(selStart_ + selLength_);
@@ -102,7 +127,7 @@ void TEdit::UserKeyDown(VirtualKey key)
             if (selLength_ > 0)
                 text.erase(selStart_, selLength_);
             else if (selStart_ < static_cast<int>(text.size()))
-                text.erase(selStart_, 1);
+                text.erase(selStart_, CharacterAt(text, selStart_));
             const int caret = selStart_;
             SetText(text);
             if (text_ == text) { selStart_ = caret; selLength_ = 0; }
