@@ -35,7 +35,10 @@ constexpr const char* WeekdayPrefixes[7] = {
 
 int NameDayIndex(int day, int month)
 {
-    return day + MonthOffsets[(month - 1) % 12];
+    // The clock never gives another month; -1 keeps a caller that does away from the table.
+    if (month < 1 || month > 12)
+        return -1;
+    return day + MonthOffsets[month - 1];
 }
 
 std::string NameDayText(int day, int month, NameDayForm form, const vcl::TStringList& names)

@@ -11,7 +11,7 @@ namespace tavenor {
 enum class NameDayForm { Tick, FirstShow };
 
 // The 0-based entry of the name-day list for a day of a leap year; no check of the day against
-// the month.
+// the month. A month outside 1 to 12 gives -1, an entry no list holds.
 int NameDayIndex(int day, int month);
 
 // The name-day line: the fixed text of the nine holidays, else "Svátek má " and the list's entry

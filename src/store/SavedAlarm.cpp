@@ -35,7 +35,10 @@ std::string SavedAlarm::UserKey()
 
 void SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(const std::string&)>& setLeadText)
 {
-    if (restoreDone_ || record.Armed)
+    // A repeated first show must not bring the saved alarm over one the user armed in this run:
+    // neither over one still armed nor over one that has since fired or been cancelled (ArmedAt
+    // is set only by arming, and by a restore, which runs once).
+    if (restoreDone_ || record.Armed || record.ArmedAt != 0)
         return;
     restoreDone_ = true;
 

@@ -17,8 +17,9 @@ public:
     // Reads the key into the record and sets Armed. A key that cannot be opened changes nothing
     // and says nothing; any read failure leaves Armed false (fields read before it keep what was
     // read). On success `setLeadText` receives the warning dialog's lead text.
-    // The saved alarm is read at most once per run, and never over an alarm armed in this run,
-    // so a repeated first show cannot replace or disarm the user's new alarm.
+    // The saved alarm is read at most once per run, and never once an alarm has been armed in
+    // this run, so a repeated first show cannot replace or disarm the user's new alarm, nor
+    // re-open a warning already shown.
     void RestoreAlarm(AlarmRecord& record, const std::function<void(const std::string&)>& setLeadText);
 
     enum class StoreResult { Stored, KeyNotOpened };

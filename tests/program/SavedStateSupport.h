@@ -1,0 +1,121 @@
+#pragma once
+
+// Shared by the scenario tests of the calendar line, the saved alarm, the colour scheme and the
+// first show: fixture files, the user's hive as another run would see it, and arming through the
+// main window as a user does.
+
+#include <string>
+
+#include "platform/os/Registry.h"
+#include "platform/sysutils/Conversions.h"
+#include "platform/sysutils/DateTime.h"
+#include "support/ProgramFixture.h"
+
+namespace tavenor::testing {
+
+inline constexpr const char* AliceKey = "\\SOFTWARE\\Orvelin\\Tavenor\\alice\\";
+
+// A names.dat of `count` lines "line1", "line2"... with the given line end after each line (and
+// after the last one only when `finalLineEnd`).
+inline std::string NumberedNamesDat(const std::string& lineEnd, bool finalLineEnd = true, int count = 366)
+{
+    std::string text;
+    for (int line = 1; line <= count; ++line) {
+        text += "line" + std::to_string(line);
+        if (line < count || finalLineEnd)
+            text += lineEnd;
+    }
+    return text;
+}
+
+class SavedStateTest : public ProgramFixture {
+protected:
+    std::string HivePath() const { return ConfigFolderFile("registry.reg"); }
+
+    // The user's key as a separate accessor sees it, afresh from the file at every call.
+    os::TRegistry& Hive()
+    {
+        if (!hive_) {
+            hive_ = std::make_unique<os::TRegistry>(HivePath());
+            EXPECT_TRUE(hive_->OpenKey(AliceKey, true)) << "the test's own view of the user's key";
+        }
+        return *hive_;
+    }
+
+    // A complete saved alarm-clock alarm, as a close of an earlier run writes it.
+    void SaveAlarm(sysutils::TDateTime at, const std::string& message, sysutils::TDateTime lead = 0,
+                   bool warningPending = false, int kind = 0)
+    {
+        os::TRegistry& hive = Hive();
+        hive.WriteBool("Alarm", true);
+        hive.WriteBool("BUpozorneni", warningPending);
+        hive.WriteBool("Vcas", true);
+        hive.WriteString("Zprava", message);
+        hive.WriteString("Zvuk upozorneni", "");
+        hive.WriteString("Zvuk alarmu", "");
+        hive.WriteFloat("Kdy", at);
+        hive.WriteFloat("Start", at - sysutils::OneHour);
+        hive.WriteFloat("Upozorneni", lead);
+        hive.WriteInteger("Typ", kind);
+    }
+
+    // Fills the main window's fields and presses "Aktivovat": an alarm clock at `at`, with a
+    // warning `leadMinutes` before it when that is above 0.
+    void ArmClockAlarm(sysutils::TDateTime at, const std::string& message, int leadMinutes = 0)
+    {
+        const sysutils::CalendarDate date = sysutils::DecodeDate(at);
+        const sysutils::TimeOfDay time = sysutils::DecodeTime(at);
+        TForm1& form = Main();
+        form.ComboBox1.UserPick(amClock);
+        form.Edit6.UserSetText(sysutils::IntToStr(date.year));
+        form.Edit5.UserSetText(sysutils::IntToStr(date.month));
+        form.Edit4.UserSetText(sysutils::IntToStr(date.day));
+        form.Edit1.UserSetText(sysutils::IntToStr(time.hour));
+        form.Edit2.UserSetText(sysutils::IntToStr(time.minute));
+        form.Edit3.UserSetText(sysutils::IntToStr(time.second));
+        form.Edit7.UserSetText(message);
+        if (form.CheckBox2.Checked() != (leadMinutes > 0))
+            form.CheckBox2.UserClick();
+        if (leadMinutes > 0) {
+            form.ComboBox3.UserPick(1);
+            form.Edit8.UserSetText(sysutils::IntToStr(leadMinutes));
+        }
+        form.BitBtn1.UserClick();
+        ASSERT_TRUE(form.Record().Armed) << "the test's alarm clock must arm";
+    }
+
+    // A kitchen timer of `minutes`, with no warning.
+    void ArmTimer(int minutes, const std::string& message)
+    {
+        TForm1& form = Main();
+        form.ComboBox1.UserPick(amTimer);
+        form.Edit1.UserSetText("0");
+        form.Edit2.UserSetText(sysutils::IntToStr(minutes));
+        form.Edit3.UserSetText("0");
+        form.Edit7.UserSetText(message);
+        if (form.CheckBox2.Checked())
+            form.CheckBox2.UserClick();
+        form.BitBtn1.UserClick();
+        ASSERT_TRUE(form.Record().Armed) << "the test's timer must arm";
+    }
+
+    // Hides the main window to the tray and shows it again, as the tray's first item does twice.
+    void HideAndShowAgain()
+    {
+        Main().Obnovit1.UserClick();
+        ASSERT_FALSE(Main().Visible());
+        Main().Obnovit1.UserClick();
+        ASSERT_TRUE(Main().Visible());
+    }
+
+    void TearDown() override
+    {
+        hive_.reset();
+        ProgramFixture::TearDown();
+    }
+
+private:
+    std::unique_ptr<os::TRegistry> hive_;
+};
+
+} // namespace tavenor::testing
