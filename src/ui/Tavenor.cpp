@@ -193,6 +193,9 @@ void TForm1::DesignAlarmGroup()
     ComboBox3.SetItems({"sekund", "minut", "hodin"});
     ComboBox3.SetItemIndex(1);
     ComboBox3.SetTabOrder(14);
+    // The unit list has no hint; the caption, which a list never shows, gives it a name for
+    // screen readers.
+    ComboBox3.SetCaption("jednotka upozornění");
 }
 
 void TForm1::DesignBottomRow()
