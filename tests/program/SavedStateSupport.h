@@ -4,6 +4,7 @@
 // first show: fixture files, the user's hive as another run would see it, and arming through the
 // main window as a user does.
 
+#include <filesystem>
 #include <string>
 
 #include "platform/os/Registry.h"
@@ -42,21 +43,33 @@ protected:
         return *hive_;
     }
 
-    // A complete saved alarm-clock alarm, as a close of an earlier run writes it.
+    // A complete saved alarm-clock alarm, as a close of an earlier run writes it; `without` names
+    // one value to leave out.
     void SaveAlarm(sysutils::TDateTime at, const std::string& message, sysutils::TDateTime lead = 0,
-                   bool warningPending = false, int kind = 0)
+                   bool warningPending = false, int kind = 0, const std::string& without = "")
     {
         os::TRegistry& hive = Hive();
-        hive.WriteBool("Alarm", true);
-        hive.WriteBool("BUpozorneni", warningPending);
-        hive.WriteBool("Vcas", true);
-        hive.WriteString("Zprava", message);
-        hive.WriteString("Zvuk upozorneni", "");
-        hive.WriteString("Zvuk alarmu", "");
-        hive.WriteFloat("Kdy", at);
-        hive.WriteFloat("Start", at - sysutils::OneHour);
-        hive.WriteFloat("Upozorneni", lead);
-        hive.WriteInteger("Typ", kind);
+        const auto write = [&](const char* name, const auto& put) {
+            if (without != name)
+                put(name);
+        };
+        write("Alarm", [&](const char* n) { hive.WriteBool(n, true); });
+        write("BUpozorneni", [&](const char* n) { hive.WriteBool(n, warningPending); });
+        write("Vcas", [&](const char* n) { hive.WriteBool(n, true); });
+        write("Zprava", [&](const char* n) { hive.WriteString(n, message); });
+        write("Zvuk upozorneni", [&](const char* n) { hive.WriteString(n, ""); });
+        write("Zvuk alarmu", [&](const char* n) { hive.WriteString(n, ""); });
+        write("Kdy", [&](const char* n) { hive.WriteFloat(n, at); });
+        write("Start", [&](const char* n) { hive.WriteFloat(n, at - sysutils::OneHour); });
+        write("Upozorneni", [&](const char* n) { hive.WriteFloat(n, lead); });
+        write("Typ", [&](const char* n) { hive.WriteInteger(n, kind); });
+    }
+
+    // Throws the hive file away, so that the next Hive() begins an empty one.
+    void BeginHiveAgain()
+    {
+        hive_.reset();
+        std::filesystem::remove(HivePath());
     }
 
     // Fills the main window's fields and presses "Aktivovat": an alarm clock at `at`, with a

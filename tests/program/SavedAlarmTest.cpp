@@ -1,0 +1,391 @@
+// The alarm kept under the user's key between runs: stored at every close of the main window,
+// restored at the first show of the next run, with the hive in the temporary config folder.
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "app/AlarmEngine.h"
+#include "app/DateTimeText.h"
+#include "app/TrayHint.h"
+#include "platform/os/HiveStore.h"
+#include "platform/vcl/Application.h"
+#include "platform/vcl/MessageBox.h"
+#include "SavedStateSupport.h"
+
+namespace tavenor::testing {
+namespace {
+
+using sysutils::OneHour;
+using sysutils::OneMinute;
+
+constexpr sysutils::TDateTime TuesdayTen = 46378.0 + 10.0 / 24; // 22.12.2026 10:00:00
+
+os::RegistryValue Float(double value)
+{
+    os::RegistryValue raw;
+    raw.type = os::RegBinary;
+    raw.data.resize(8);
+    std::memcpy(raw.data.data(), &value, 8);
+    return raw;
+}
+
+class SavedAlarmTest : public SavedStateTest {
+protected:
+    void SetUp() override
+    {
+        SavedStateTest::SetUp();
+        SetClock(TuesdayTen);
+    }
+    void TearDown() override
+    {
+        os::SetHiveFaultForTesting(std::nullopt);
+        SavedStateTest::TearDown();
+    }
+
+    // Closes the main window through the tray's "Konec", which works whether it is shown or not.
+    void QuitFromTray() { Main().Konec1.UserClick(); }
+};
+
+TEST_F(SavedAlarmTest, AnAlarmClockSurvivesARestartAndFiresAtItsInstant)
+{
+    Start();
+    const sysutils::TDateTime at = TuesdayTen + 30 * OneMinute;
+    ArmClockAlarm(at, "Vstávej", 5);
+    const AlarmRecord armed = Main().Record();
+    ASSERT_NEAR(armed.AlarmAt, at, 1e-6);
+    QuitFromTray();
+    ASSERT_FALSE(Running());
+
+    EXPECT_TRUE(Hive().ReadBool("Alarm"));
+    EXPECT_EQ(Hive().ReadFloat("Kdy"), armed.AlarmAt) << "the instant is kept to the bit";
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Vstávej");
+    EXPECT_TRUE(Hive().ReadBool("Vcas"));
+    EXPECT_TRUE(Hive().ReadBool("BUpozorneni"));
+    EXPECT_EQ(Hive().ReadFloat("Upozorneni"), armed.WarningLead);
+    EXPECT_NEAR(armed.WarningLead, 5 * OneMinute, 1e-9);
+    EXPECT_EQ(Hive().ReadFloat("Start"), armed.ArmedAt);
+    EXPECT_EQ(Hive().ReadInteger("Typ"), atNotice);
+    EXPECT_EQ(Hive().ReadValue("Alarm")->type, os::RegDword);
+    EXPECT_EQ(Hive().ReadValue("Kdy")->type, os::RegBinary);
+
+    Advance(60);
+    Restart();
+    const AlarmRecord& record = Main().Record();
+    EXPECT_TRUE(record.Armed);
+    EXPECT_EQ(record.AlarmAt, armed.AlarmAt);
+    EXPECT_EQ(record.AlarmMessage, "Vstávej");
+    EXPECT_TRUE(record.WarningPending);
+    EXPECT_TRUE(Main().Visible()) << "a restored alarm does not hide the window";
+    EXPECT_FALSE(Main().Zruitalarm1.Visible()) << "nor does it offer its cancel item";
+    EXPECT_EQ(Form2->Edit1.Text(), "0:05:00") << "the warning dialog gets the lead text";
+    EXPECT_EQ(Main().Edit1.Text(), "10") << "the fields show the present, not the alarm";
+    EXPECT_EQ(Main().Edit2.Text(), "01");
+    Advance(0.5);
+    EXPECT_EQ(Main().ikona.Hint(), TrayHintText(true, at, Now())) << "the hint counts from the first tick";
+
+    // The warning opens 5 minutes before; the user lets the alarm go ahead.
+    bool warned = false;
+    platform.loop.At(static_cast<std::int64_t>((at - 5 * OneMinute - Now()) * 86400000) + 1000, [&] {
+        warned = Form2->Visible();
+        Form2->BitBtn1.UserClick();
+    });
+    Advance(28 * 60);
+    EXPECT_TRUE(warned) << "the restored warning opened";
+    EXPECT_FALSE(Form3->Visible());
+    Advance(70);
+    EXPECT_FALSE(Main().Record().Armed);
+    EXPECT_TRUE(Form3->Visible()) << "the restored alarm fired";
+    EXPECT_EQ(Form3->Memo1.Text(), "Vstávej");
+}
+
+TEST_F(SavedAlarmTest, ARestoredAlarmWhoseWarningWasShownWarnsNoMore)
+{
+    const sysutils::TDateTime at = TuesdayTen + 10 * OneMinute;
+    SaveAlarm(at, "Bez upozornění", 5 * OneMinute, /*warningPending=*/false);
+    Start();
+    ASSERT_TRUE(Main().Record().Armed);
+    EXPECT_EQ(Form2->Edit1.Text(), "0:05:00");
+    platform.loop.At(6 * 60 * 1000, [] { EXPECT_FALSE(Form2->Visible()) << "no warning at 10:06"; });
+    Advance(9 * 60);
+    EXPECT_FALSE(Form2->Visible());
+    Advance(61);
+    EXPECT_TRUE(Form3->Visible());
+    EXPECT_EQ(Form3->Memo1.Text(), "Bez upozornění");
+}
+
+TEST_F(SavedAlarmTest, AnInstantNotLaterThanNowIsNotRestoredAndTheCloseMarksTheKeyEmpty)
+{
+    const struct {
+        const char* name;
+        sysutils::TDateTime offset;
+    } cases[] = {{"equal to now", 0}, {"one second before", -1.0 / 86400}, {"a day before", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveAlarm(Now() + c.offset, "Staré");
+        Start();
+        EXPECT_FALSE(Main().Record().Armed);
+        Advance(0.5);
+        EXPECT_EQ(Main().ikona.Hint(), ProductText);
+        Main().UserCloseBox();
+        ASSERT_FALSE(Running());
+        EXPECT_FALSE(Hive().ReadBool("Alarm"));
+        EXPECT_EQ(Hive().ReadString("Zprava"), "Staré") << "only Alarm is written";
+        Stop();
+    }
+}
+
+TEST_F(SavedAlarmTest, AKitchenTimerIsNotKeptAndTheOlderValuesStay)
+{
+    const sysutils::TDateTime old = TuesdayTen - OneHour;
+    SaveAlarm(old, "Staré", 0, false, atRestart);
+    Start();
+    ArmTimer(10, "Nové");
+    QuitFromTray();
+    ASSERT_FALSE(Running());
+    EXPECT_FALSE(Hive().ReadBool("Alarm"));
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Staré");
+    EXPECT_EQ(Hive().ReadFloat("Kdy"), old);
+    EXPECT_EQ(Hive().ReadInteger("Typ"), atRestart);
+    Restart();
+    EXPECT_FALSE(Main().Record().Armed);
+}
+
+TEST_F(SavedAlarmTest, AKeyWithoutAMessageRestoresWithAnEmptyOne)
+{
+    Hive().WriteBool("Alarm", true);
+    Hive().WriteFloat("Kdy", TuesdayTen + OneMinute);
+    Hive().WriteBool("Vcas", true);
+    Hive().WriteBool("BUpozorneni", false);
+    Hive().WriteFloat("Upozorneni", 0);
+    Hive().WriteFloat("Start", TuesdayTen - OneHour);
+    Hive().WriteInteger("Typ", atNotice);
+    Start();
+    EXPECT_TRUE(Main().Record().Armed);
+    EXPECT_EQ(Main().Record().AlarmMessage, "");
+    Advance(61);
+    EXPECT_TRUE(Form3->Visible());
+    EXPECT_EQ(Form3->Memo1.Text(), "");
+}
+
+TEST_F(SavedAlarmTest, ABrokenOrUnbelievableKeyArmsNothingAndSaysNothing)
+{
+    const sysutils::TDateTime at = TuesdayTen + 10 * OneMinute;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        const char* without;
+        std::function<void(os::TRegistry&)> spoil;
+    } cases[] = {
+        {"no Typ", "Typ", nullptr},
+        {"no Vcas", "Vcas", nullptr},
+        {"no Start", "Start", nullptr},
+        {"Kdy as text", "", [](os::TRegistry& h) { h.WriteString("Kdy", "46378,5"); }},
+        {"Kdy of four bytes", "", [](os::TRegistry& h) { h.WriteInteger("Kdy", 46379); }},
+        {"Alarm as text", "", [](os::TRegistry& h) { h.WriteString("Alarm", "1"); }},
+        {"Kdy not a number", "", [&](os::TRegistry& h) { h.WriteValue("Kdy", Float(nan)); }},
+        {"Kdy infinite", "", [&](os::TRegistry& h) { h.WriteValue("Kdy", Float(inf)); }},
+        {"Kdy beyond the calendar", "", [](os::TRegistry& h) { h.WriteFloat("Kdy", 1e300); }},
+        {"a negative lead", "", [](os::TRegistry& h) { h.WriteFloat("Upozorneni", -OneMinute); }},
+        {"a lead not a number", "", [&](os::TRegistry& h) { h.WriteValue("Upozorneni", Float(nan)); }},
+        {"a lead of two days", "", [](os::TRegistry& h) { h.WriteFloat("Upozorneni", 2.0); }},
+        {"Start not a number", "", [&](os::TRegistry& h) { h.WriteValue("Start", Float(nan)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BeginHiveAgain();
+        SaveAlarm(at, "Rozbité", OneMinute, true, atNotice, c.without);
+        if (c.spoil)
+            c.spoil(Hive());
+        Start();
+        EXPECT_FALSE(Main().Record().Armed);
+        EXPECT_NE(Form2->Edit1.Text(), "0:01:00") << "no lead text from a failed restore";
+        Advance(11 * 60); // neither a warning nor the alarm comes
+        EXPECT_FALSE(Form3->Visible());
+        EXPECT_EQ(Main().ikona.Hint(), ProductText);
+        Stop();
+        SetClock(TuesdayTen);
+    }
+}
+
+TEST_F(SavedAlarmTest, AKeyThatCannotBeOpenedGivesBlaAtEveryCloseAndRestoresNothing)
+{
+    // The config folder runs through a regular file: the hive can be neither read nor made.
+    std::filesystem::create_directories(root);
+    WriteFile(root + "/config", "not a folder");
+    Start();
+    EXPECT_FALSE(Main().Record().Armed);
+    ArmClockAlarm(TuesdayTen + OneHour, "Ztracené");
+    ExpectBox("Tavenor", "BLA", vcl::MB_OK);
+    QuitFromTray();
+    EXPECT_FALSE(Running()) << "the close goes on after BLA";
+    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "15780518") << "and saves the colour";
+
+    Restart();
+    EXPECT_FALSE(Main().Record().Armed) << "nothing is ever restored";
+    ExpectBox("Tavenor", "BLA", vcl::MB_OK);
+    Main().UserCloseBox();
+    EXPECT_FALSE(Running());
+    ASSERT_GE(platform.user.ShownBoxes().size(), 2u);
+    EXPECT_EQ(platform.user.ShownBoxes().back().ownerName, "") << "ShowMessage belongs to the application";
+}
+
+TEST_F(SavedAlarmTest, AnAlarmCancelledInTheWarningIsStoredSwitchedOff)
+{
+    const sysutils::TDateTime old = TuesdayTen - OneHour;
+    SaveAlarm(old, "Staré");
+    Start();
+    const sysutils::TDateTime at = TuesdayTen + 10 * OneMinute;
+    ArmClockAlarm(at, "Zrušené", 5);
+
+    ExpectBox(CancelCaption, CancelQuestion, vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES);
+    platform.loop.At(5 * 60 * 1000 + 1000, [] {
+        ASSERT_TRUE(Form2->Visible());
+        Form2->BitBtn2.UserClick();
+    });
+    Advance(6 * 60);
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(Main().Tag(), 1) << "Cancelled";
+    EXPECT_TRUE(Main().Record().Armed) << "a cancelled alarm stays armed in this run";
+    Advance(5 * 60);
+    EXPECT_FALSE(Form3->Visible()) << "but never fires";
+    EXPECT_EQ(Main().ikona.Hint(), TrayHintText(true, at, Now())) << "and the hint keeps counting";
+
+    QuitFromTray();
+    ASSERT_FALSE(Running());
+    EXPECT_FALSE(Hive().ReadBool("Alarm")) << "the cancelled alarm must not come back";
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Staré") << "the other values are untouched";
+    EXPECT_EQ(Hive().ReadFloat("Kdy"), old);
+
+    SetClock(TuesdayTen);
+    Restart();
+    EXPECT_FALSE(Main().Record().Armed);
+    EXPECT_EQ(Main().Tag(), 0);
+}
+
+TEST_F(SavedAlarmTest, ARepeatedFirstShowKeepsTheAlarmTheUserArmedMeanwhile)
+{
+    SaveAlarm(TuesdayTen + 30 * OneMinute, "Uložené");
+    WriteFile(ProgramFolderFile("Color.dat"), "modrá");
+    ExpectError("'modrá' is not a valid integer value.");
+    Start();
+    ASSERT_TRUE(Main().Record().Armed) << "the restore ran before the colour failed";
+    ASSERT_NE(Main().BitBtn2.Tag(), 0);
+
+    const sysutils::TDateTime mine = TuesdayTen + 2 * OneHour;
+    ArmClockAlarm(mine, "Moje");
+    WriteFile(ProgramFolderFile("Color.dat"), "255");
+    Main().Obnovit1.UserClick(); // the window comes back from the tray: the sequence runs again
+    ASSERT_TRUE(Main().Visible());
+    EXPECT_EQ(Main().BitBtn2.Tag(), 0);
+    EXPECT_TRUE(Main().Record().Armed);
+    EXPECT_EQ(Main().Record().AlarmAt, mine) << "the saved alarm does not replace the user's";
+    EXPECT_EQ(Main().Record().AlarmMessage, "Moje");
+    EXPECT_TRUE(Main().Zruitalarm1.Visible());
+}
+
+TEST_F(SavedAlarmTest, ARepeatedFirstShowDoesNotReopenARestoredWarning)
+{
+    const sysutils::TDateTime at = TuesdayTen + 10 * OneMinute;
+    SaveAlarm(at, "Jednou", 5 * OneMinute, true);
+    WriteFile(ProgramFolderFile("Color.dat"), "x");
+    ExpectError("'x' is not a valid integer value.");
+    Start();
+    int warnings = 0;
+    platform.loop.At(5 * 60 * 1000 + 1000, [&] {
+        warnings += Form2->Visible() ? 1 : 0;
+        Form2->BitBtn1.UserClick();
+    });
+    Advance(6 * 60);
+    ASSERT_EQ(warnings, 1);
+    EXPECT_FALSE(Main().Record().WarningPending);
+
+    WriteFile(ProgramFolderFile("Color.dat"), "15780518");
+    HideAndShowAgain();
+    EXPECT_EQ(Main().BitBtn2.Tag(), 0);
+    EXPECT_FALSE(Main().Record().WarningPending) << "the saved record is not read again";
+    platform.loop.At(60 * 1000, [] { EXPECT_FALSE(Form2->Visible()) << "no second warning"; });
+    Advance(3 * 60);
+    EXPECT_FALSE(Form2->Visible());
+    Advance(61);
+    EXPECT_TRUE(Form3->Visible());
+    EXPECT_EQ(Form3->Memo1.Text(), "Jednou");
+}
+
+TEST_F(SavedAlarmTest, ARepeatedFirstShowDoesNotBringBackTheSavedAlarmAfterTheUsersFired)
+{
+    // names.dat is missing at the first show: the sequence stops before the restore.
+    withNamesDat = false;
+    SaveAlarm(TuesdayTen + OneHour, "Uložené");
+    ExpectError("Cannot open file " + ProgramFolderFile("names.dat") + ".");
+    Start();
+    EXPECT_FALSE(Main().Record().Armed);
+    ArmTimer(1, "Minutka");
+    Advance(61);
+    ASSERT_FALSE(Main().Record().Armed) << "the user's timer fired";
+    Form3->BitBtn1.UserClick();
+
+    WriteFile(ProgramFolderFile("names.dat"), NumberedNamesDat("\r\n"));
+    Main().Obnovit1.UserClick();
+    ASSERT_TRUE(Main().Visible());
+    EXPECT_EQ(Main().BitBtn2.Tag(), 0);
+    EXPECT_FALSE(Main().Record().Armed) << "an alarm was armed in this run: the saved one stays saved";
+}
+
+TEST_F(SavedAlarmTest, TheSavedAlarmIsReadAtMostOncePerRun)
+{
+    WriteFile(ProgramFolderFile("Color.dat"), "x");
+    ExpectError("'x' is not a valid integer value.");
+    Start();
+    EXPECT_FALSE(Main().Record().Armed);
+    // Another run (or hand) writes an alarm now; the retry does not read the key again.
+    SaveAlarm(TuesdayTen + OneHour, "Pozdě");
+    WriteFile(ProgramFolderFile("Color.dat"), "255");
+    HideAndShowAgain();
+    EXPECT_EQ(Main().BitBtn2.Tag(), 0);
+    EXPECT_FALSE(Main().Record().Armed);
+}
+
+TEST_F(SavedAlarmTest, AWriteThatFailsStopsTheCloseAndKeepsTheWindow)
+{
+    Start();
+    Main().ComboBox4.UserPick(0); // "Klasická"
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::WriteTemporary, 1});
+    ExpectError("Failed to set data for 'Alarm'.");
+    Main().UserCloseBox();
+    EXPECT_TRUE(Running()) << "the program does not end";
+    EXPECT_TRUE(Main().Visible()) << "the window stays";
+    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "") << "the colour is not saved";
+
+    Main().UserCloseBox();
+    EXPECT_FALSE(Running()) << "a second close goes through";
+    EXPECT_FALSE(Hive().ReadBool("Alarm"));
+    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "-2147483633");
+}
+
+TEST_F(SavedAlarmTest, AWriteThatFailsMidwayKeepsWhatWasWrittenBeforeIt)
+{
+    Start();
+    const sysutils::TDateTime at = TuesdayTen + OneHour;
+    ArmClockAlarm(at, "Napůl");
+    // Alarm, BUpozorneni and Vcas are written; Zprava fails.
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 4});
+    ExpectError("Failed to set data for 'Zprava'.");
+    QuitFromTray();
+    EXPECT_TRUE(Running()) << "the tray's Konec does not end the program either";
+    EXPECT_TRUE(Hive().ReadBool("Alarm"));
+    EXPECT_TRUE(Hive().ReadBool("Vcas"));
+    EXPECT_FALSE(Hive().ValueExists("Zprava"));
+    EXPECT_FALSE(Hive().ValueExists("Kdy"));
+    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "");
+
+    QuitFromTray();
+    EXPECT_FALSE(Running());
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Napůl");
+    EXPECT_NEAR(Hive().ReadFloat("Kdy"), at, 1e-6);
+}
+
+} // namespace
+} // namespace tavenor::testing
