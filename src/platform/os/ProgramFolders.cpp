@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "platform/os/Files.h"
@@ -90,6 +91,13 @@ std::string DataFolder()
 {
     if (FoldersForTesting())
         return WithoutTrailingSlashes(FoldersForTesting()->dataFolder);
+#ifdef TAVENOR_DATADIR_FROM_BINDIR
+    // The installed tree may be moved as a whole (another prefix, a package unpacked under another
+    // root), so the data folder is found from where the executable lies, as installing laid it out.
+    if (const std::string executable = ExecutableFolder(); !executable.empty())
+        return WithoutTrailingSlashes(
+            std::filesystem::path(JoinPath(executable, TAVENOR_DATADIR_FROM_BINDIR)).lexically_normal().string());
+#endif
     return TAVENOR_DATADIR;
 }
 
