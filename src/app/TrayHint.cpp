@@ -11,7 +11,10 @@ std::string TrayHintText(bool armed, sysutils::TDateTime alarmAt, sysutils::TDat
 {
     if (!armed)
         return ProductText;
-    const sysutils::TDateTime left = alarmAt - now;
+    // The difference of two instants near 46000 days carries noise far below a millisecond; taken
+    // to whole milliseconds first (as the time text is), exactly five days left is not read as
+    // "4 dny, 0:00:00".
+    const sysutils::TDateTime left = std::round((alarmAt - now) / sysutils::OneMillisecond) * sysutils::OneMillisecond;
     const double days = std::trunc(left);
     if (days > 4)
         return sysutils::IntToStr(static_cast<long long>(days)) + " dnů, " + DateTimeText(left - days);

@@ -1,0 +1,58 @@
+#pragma once
+
+// An armed alarm put straight into the running program's record, as arming or the restore of a
+// saved alarm would leave it, for scenarios that need what the main window's fields cannot give
+// (a lead of 0, less time left than the lead, a kind outside the list).
+
+#include <cstdint>
+#include <string>
+
+#include "app/AlarmRecord.h"
+#include "app/DateTimeText.h"
+#include "platform/sysutils/Clock.h"
+#include "platform/sysutils/DateTime.h"
+#include "ui/Tavenor.h"
+#include "ui/Upozorneni.h"
+
+namespace tavenor::testing {
+
+// An alarm of `kind` due `secondsAhead` from now, warning `leadSeconds` before it.
+struct DirectAlarm {
+    DirectAlarm(std::int32_t kind, double secondsAhead, double leadSeconds)
+        : kind(kind), secondsAhead(secondsAhead), leadSeconds(leadSeconds)
+    {
+    }
+    DirectAlarm& Message(std::string text) { message = std::move(text); return *this; }
+    DirectAlarm& AlarmSound(std::string path) { alarmSound = std::move(path); return *this; }
+    DirectAlarm& WarningSound(std::string path) { warningSound = std::move(path); return *this; }
+    DirectAlarm& AsClock() { atSetTime = true; return *this; }
+
+    std::int32_t kind;
+    double secondsAhead;
+    double leadSeconds;
+    std::string message;
+    std::string alarmSound;
+    std::string warningSound;
+    bool atSetTime = false;
+};
+
+inline void ArmDirectly(const DirectAlarm& alarm)
+{
+    AlarmRecord& record = Form1->Record();
+    const sysutils::TDateTime now = sysutils::Now();
+    record.Kind = alarm.kind;
+    record.AlarmAt = now + alarm.secondsAhead * sysutils::OneSecond;
+    record.WarningLead = alarm.leadSeconds * sysutils::OneSecond;
+    record.ArmedAt = now;
+    record.AtSetTime = alarm.atSetTime;
+    record.AlarmMessage = alarm.message;
+    record.AlarmSound = alarm.alarmSound;
+    record.WarningSound = alarm.warningSound;
+    record.WarningPending = true;
+    record.Armed = true;
+    Form1->SetTag(0); // not cancelled
+    Form1->Zruitalarm1.SetVisible(true);
+    Form2->Edit1.SetText(DateTimeText(record.WarningLead));
+}
+
+} // namespace tavenor::testing
