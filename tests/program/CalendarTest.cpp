@@ -226,6 +226,18 @@ TEST_F(CalendarTest, AnEmptyLineIsANameDayOfNobody)
     EXPECT_EQ(Main().ListBox1.Items().Count(), 366);
 }
 
+TEST_F(CalendarTest, ANulCharacterEndsTheNameDayFile)
+{
+    std::string content = NumberedNamesDat("\r\n");
+    content.insert(content.find("line101"), std::string(1, '\0'));
+    StartWithNames(content, EncodeDate(2027, 4, 9) + 9 * OneHour);
+    EXPECT_EQ(Main().ListBox1.Items().Count(), 100);
+    EXPECT_EQ(Main().Label15.Caption(), "Svátek má line100");
+    SetClock(EncodeDate(2027, 4, 10) + 9 * OneHour);
+    Advance(0.5);
+    EXPECT_EQ(Main().Label15.Caption(), "");
+}
+
 TEST_F(CalendarTest, AShortNamesDatStopsNeitherTheFirstShowNorTheTick)
 {
     // 100 lines: 31 December has none. The line stays empty, and everything else goes on.

@@ -232,6 +232,19 @@ TEST_F(SavedAlarmTest, AKeyThatCannotBeOpenedGivesBlaAtEveryCloseAndRestoresNoth
     EXPECT_EQ(platform.user.ShownBoxes().back().ownerName, "") << "ShowMessage belongs to the application";
 }
 
+TEST_F(SavedAlarmTest, AUserNameThatWouldLeaveTheKeyIsAKeyThatCannotBeOpened)
+{
+    // A name holding a backslash would name some other key: it counts as a name not fetched.
+    SaveAlarm(TuesdayTen + OneHour, "Cizí");
+    userName = "alice\\..\\bob";
+    Start();
+    EXPECT_FALSE(Main().Record().Armed);
+    ExpectBox("Tavenor", "BLA", vcl::MB_OK);
+    Main().UserCloseBox();
+    EXPECT_FALSE(Running());
+    EXPECT_TRUE(Hive().ReadBool("Alarm")) << "alice's key is untouched";
+}
+
 TEST_F(SavedAlarmTest, AnAlarmCancelledInTheWarningIsStoredSwitchedOff)
 {
     const sysutils::TDateTime old = TuesdayTen - OneHour;
