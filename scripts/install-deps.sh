@@ -14,7 +14,7 @@ packages=(
   timgm6mb-soundfont fonts-dejavu-core
   # run and test without a display
   xvfb xauth x11-utils imagemagick trayer dbus dbus-daemon dbus-x11 python3-dbusmock libglib2.0-bin
-  at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0
+  at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 python3-xlib
   # generated sound files for the tests
   sox libsox-fmt-mp3 lame
   # packaging
