@@ -163,6 +163,17 @@ TEST_F(ColourTest, AColourFileThatCannotBeWrittenStopsTheClose)
     EXPECT_EQ(ReadFile(ColourFile()), "12639424");
 }
 
+TEST_F(ColourTest, APowerActionWhoseCloseFailsAtTheColourRequestsNothing)
+{
+    std::filesystem::create_directory(ColourFile());
+    Start();
+    ExpectError("Cannot create file " + ColourFile() + ".");
+    Main().Vypnoutpota1.UserClick(); // power off closes the main window first
+    EXPECT_TRUE(platform.power.requests.empty()) << "the steps after the failed close do not run";
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(Main().Visible());
+}
+
 TEST_F(ColourTest, AFirstRunEndedByTheKonecButtonLeavesAnEmptyFileThatIsNoError)
 {
     Start();
