@@ -7,30 +7,51 @@ namespace tavenor {
 
 namespace {
 
+enum class Closing { MainWindowFirst, Nothing };
+
 struct Action {
     os::PowerRequest request;
-    bool closesMainWindow;
+    Closing closing;
     const char* failure; // what did not happen
 };
 
 bool Lookup(std::int32_t kind, Action& action)
 {
     switch (kind) {
-    case atLogOff: action = {os::PowerRequest::LogOff, true, "Uživatele se nepodařilo odhlásit."}; return true;
-    case atStandby: action = {os::PowerRequest::Standby, false, "Úsporný režim se nepodařilo aktivovat."}; return true;
-    case atRestart: action = {os::PowerRequest::Restart, true, "Počítač se nepodařilo restartovat."}; return true;
-    case atPowerOff: action = {os::PowerRequest::PowerOff, true, "Počítač se nepodařilo vypnout."}; return true;
-    case atHibernate: action = {os::PowerRequest::Hibernate, true, "Počítač se nepodařilo hybernizovat."}; return true;
-    default: return false;
+    case atLogOff:
+        action = {os::PowerRequest::LogOff, Closing::MainWindowFirst, "Uživatele se nepodařilo odhlásit."};
+        return true;
+    case atStandby:
+        action = {os::PowerRequest::Standby, Closing::Nothing, "Úsporný režim se nepodařilo aktivovat."};
+        return true;
+    case atRestart:
+        action = {os::PowerRequest::Restart, Closing::MainWindowFirst, "Počítač se nepodařilo restartovat."};
+        return true;
+    case atPowerOff:
+        action = {os::PowerRequest::PowerOff, Closing::MainWindowFirst, "Počítač se nepodařilo vypnout."};
+        return true;
+    case atHibernate:
+        action = {os::PowerRequest::Hibernate, Closing::MainWindowFirst, "Počítač se nepodařilo hybernizovat."};
+        return true;
+    default:
+        return false;
     }
 }
 
 constexpr const char* NoPowerManager = "správce napájení (systemd-logind) není na systémové sběrnici D-Bus dostupný";
 
-void SayNotDone(PowerHost& host, const Action& action, const std::string& reason)
+// What the program does once the box is closed, said so that a window that vanishes (or one that
+// stays) does not surprise the user.
+enum class Afterwards { ProgramEnds, ProgramStays, Silent };
+
+void SayNotDone(PowerHost& host, const Action& action, const std::string& reason, Afterwards afterwards)
 {
-    host.ShowPowerFailure(std::string(action.failure) + "\n\nDůvod: " + (reason.empty() ? "neznámý" : reason),
-                          PowerFailureCaption);
+    std::string text = std::string(action.failure) + "\n\nDůvod: " + (reason.empty() ? "neznámý" : reason);
+    if (afterwards == Afterwards::ProgramEnds)
+        text += "\n\nProgram se nyní ukončí.";
+    else if (afterwards == Afterwards::ProgramStays)
+        text += "\n\nProgram zůstává spuštěný.";
+    host.ShowPowerFailure(text, PowerFailureCaption);
 }
 
 } // namespace
@@ -47,14 +68,20 @@ void RunPowerAction(std::int32_t kind, PowerHost& host)
         return;
     const bool privilege = EnableShutdownPrivilege();
     if (kind == atHibernate && !privilege) {
-        SayNotDone(host, action, NoPowerManager);
+        // Hibernation needs the power manager: without it nothing is closed and nothing asked.
+        SayNotDone(host, action, NoPowerManager, Afterwards::ProgramStays);
         return;
     }
-    if (action.closesMainWindow)
+    // The close handler stores the alarm and the colour and asks the application to end; a
+    // failure in it leaves here before any request. The request comes while the program still
+    // runs: the application ends only once the running handler has returned to the loop.
+    if (action.closing == Closing::MainWindowFirst)
         host.CloseMainWindow();
+    // Hibernation is not followed by a forced power-off: the machine is left as it resumes.
     const os::PowerOutcome outcome = os::CurrentPowerService().Request(action.request);
     if (!outcome.done)
-        SayNotDone(host, action, outcome.reason);
+        SayNotDone(host, action, outcome.reason,
+                   action.closing == Closing::MainWindowFirst ? Afterwards::ProgramEnds : Afterwards::Silent);
 }
 
 } // namespace tavenor
