@@ -339,6 +339,8 @@ TEST_F(WarningTest, TheWarningSoundStartsWithTheDialogAndIsNeverStoppedByIt)
     AtSecond(11, [&] {
         ASSERT_TRUE(WarningOpen());
         EXPECT_THAT(platform.sound.Playing(), Contains(chime)) << "the sound plays as the dialog shows";
+        EXPECT_THAT(platform.sound.Log(), ::testing::ElementsAre("1 open " + chime, "1 play"))
+            << "the dialog's own player opens the file and plays it";
         ClickOk();
     });
     Advance(11.2);
