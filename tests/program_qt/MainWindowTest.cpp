@@ -1,0 +1,299 @@
+// The main window on the Qt backend (offscreen): the real program started as main() starts it,
+// its widgets at their places with their texts, a few inputs reaching the editing rules, and a
+// screenshot left in the build tree.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/os/ProgramFolders.h"
+#include "platform/os/UserName.h"
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/Screenshot.h"
+#include "platform/qt/UpDownPeer.h"
+#include "platform/qt/WidgetPeer.h"
+#include "platform/vcl/Application.h"
+#include "ui/Startup.h"
+#include "ui/Tavenor.h"
+
+namespace tavenor::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using qtbackend::WidgetOf;
+
+// Lets the real loop run for a while, so that posted work and the window's exposure happen.
+void Settle(int milliseconds = 50)
+{
+    bool over = false;
+    QTimer::singleShot(milliseconds, [&over] { over = true; });
+    while (!over)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/tavenor-qt-XXXXXX";
+        root = ::mkdtemp(pattern);
+        const std::string program = root + "/program";
+        fs::create_directories(program);
+        const fs::path data = fs::path(TAVENOR_SOURCE_DIR) / "data";
+        fs::copy_file(data / "names.dat", program + "/names.dat");
+        fs::copy(data / "bmp", program + "/bmp", fs::copy_options::recursive);
+        fs::copy(data / "glyphs", program + "/glyphs", fs::copy_options::recursive);
+        os::InstallFoldersForTesting(os::ProgramFolders{program, program, root + "/config"});
+        os::SetUserNameForTesting("alice");
+
+        CreateProgram();
+        vcl::Application->BeginRun();
+        window = WidgetOf(*Form1);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        Settle();
+    }
+
+    void TearDown() override
+    {
+        DestroyProgram();
+        Settle(10);
+        os::InstallFoldersForTesting(std::nullopt);
+        os::SetUserNameForTesting(std::nullopt);
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    template <class W>
+    W* WidgetAs(const vcl::TControl& control)
+    {
+        return qobject_cast<W*>(WidgetOf(control));
+    }
+
+    std::string root;
+    QWidget* window = nullptr;
+};
+
+TEST_F(MainWindowTest, TheWindowHasItsSizeCaptionAndBorder)
+{
+    EXPECT_EQ(window->size(), QSize(515, 343)) << "the client area";
+    EXPECT_EQ(window->minimumSize(), window->maximumSize()) << "not resizable";
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tavenor 1.0 CZ"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(WidgetOf(Form1->Edit1), QApplication::focusWidget()) << "the first show puts the focus in the hours";
+}
+
+// Every control that has a place of its own in the design, at that place, with its text.
+TEST_F(MainWindowTest, ControlsSitAtTheirPlacesWithTheirTexts)
+{
+    TForm1& f = *Form1;
+    struct Case {
+        const char* name;
+        const vcl::TControl& control;
+        QRect place;
+        QString text; // caption, title or button text; empty: not checked here
+    };
+    const Case cases[] = {
+        {"GroupBox1", f.GroupBox1, QRect(8, 8, 89, 41), QStringLiteral("Aktuální čas")},
+        {"Label1", f.Label1, QRect(8, 18, 73, 13), {}},
+        {"GroupBox2", f.GroupBox2, QRect(95, 8, 145, 41), QStringLiteral("Aktuální datum")},
+        {"Label2", f.Label2, QRect(8, 18, 129, 13), {}},
+        {"GroupBox4", f.GroupBox4, QRect(238, 8, 267, 41), {}},
+        {"Label15", f.Label15, QRect(8, 18, 251, 13), {}},
+        {"GroupBox3", f.GroupBox3, QRect(8, 64, 497, 233), QStringLiteral("Alarm")},
+        {"Bevel2", f.Bevel2, QRect(8, 295, 186, 42), {}},
+        {"ComboBox4", f.ComboBox4, QRect(96, 306, 89, 21), {}},
+        {"Bevel1", f.Bevel1, QRect(192, 295, 313, 42), {}},
+        {"BitBtn1", f.BitBtn1, QRect(200, 304, 89, 25), QStringLiteral("Aktivovat")},
+        {"BitBtn3", f.BitBtn3, QRect(304, 304, 89, 25), QStringLiteral("O aplikaci")},
+        {"BitBtn2", f.BitBtn2, QRect(408, 304, 89, 25), QStringLiteral("Konec")},
+        {"Edit1", f.Edit1, QRect(40, 32, 41, 21), {}},
+        {"Edit2", f.Edit2, QRect(104, 32, 41, 21), {}},
+        {"Edit3", f.Edit3, QRect(168, 32, 41, 21), {}},
+        {"Edit4", f.Edit4, QRect(296, 32, 41, 21), {}},
+        {"Edit5", f.Edit5, QRect(360, 32, 41, 21), {}},
+        {"Edit6", f.Edit6, QRect(424, 32, 41, 21), {}},
+        {"UpDown1", f.UpDown1, QRect(81, 32, 16, 21), {}},
+        {"UpDown2", f.UpDown2, QRect(145, 32, 16, 21), {}},
+        {"UpDown3", f.UpDown3, QRect(209, 32, 16, 21), {}},
+        {"UpDown4", f.UpDown4, QRect(337, 32, 16, 21), {}},
+        {"UpDown5", f.UpDown5, QRect(401, 32, 16, 21), {}},
+        {"UpDown6", f.UpDown6, QRect(465, 32, 17, 21), {}},
+        {"ComboBox1", f.ComboBox1, QRect(40, 72, 185, 21), {}},
+        {"ComboBox2", f.ComboBox2, QRect(328, 72, 153, 21), {}},
+        {"Edit7", f.Edit7, QRect(56, 110, 425, 21), {}},
+        {"CheckBox3", f.CheckBox3, QRect(8, 144, 97, 17), QStringLiteral("Zvuk alarmu")},
+        {"Edit9", f.Edit9, QRect(128, 140, 273, 21), {}},
+        {"BitBtn4", f.BitBtn4, QRect(408, 138, 75, 25), QStringLiteral("Hledat")},
+        {"CheckBox4", f.CheckBox4, QRect(8, 176, 121, 17), QStringLiteral("Zvuk upozornění")},
+        {"Edit10", f.Edit10, QRect(128, 172, 273, 21), {}},
+        {"BitBtn5", f.BitBtn5, QRect(408, 170, 75, 25), QStringLiteral("Hledat")},
+        {"CheckBox2", f.CheckBox2, QRect(8, 208, 97, 17), QStringLiteral("Upozornit ")},
+        {"Edit8", f.Edit8, QRect(128, 206, 41, 21), {}},
+        {"UpDown7", f.UpDown7, QRect(169, 206, 16, 21), {}},
+        {"ComboBox3", f.ComboBox3, QRect(192, 206, 65, 21), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* widget = WidgetOf(c.control);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->geometry(), c.place);
+        EXPECT_TRUE(widget->isVisible());
+        if (c.text.isEmpty())
+            continue;
+        if (auto* box = qobject_cast<QGroupBox*>(widget))
+            EXPECT_EQ(box->title(), c.text);
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            EXPECT_EQ(button->text(), c.text);
+        else
+            ADD_FAILURE() << "no text to compare on this widget";
+    }
+    EXPECT_EQ(WidgetOf(f.Edit1)->parentWidget(), WidgetOf(f.GroupBox3)) << "places inside the group are the group's";
+    EXPECT_EQ(WidgetOf(f.ComboBox4)->parentWidget(), window);
+}
+
+TEST_F(MainWindowTest, LabelsStandAtTheirPlacesWithTheirCaptions)
+{
+    TForm1& f = *Form1;
+    const std::tuple<const vcl::TLabel&, QPoint, QString> labels[] = {
+        {f.Label3, {8, 36}, QStringLiteral("Čas")},
+        {f.Label4, {40, 16}, QStringLiteral("hodiny")},
+        {f.Label5, {104, 16}, QStringLiteral("minuty")},
+        {f.Label6, {168, 16}, QStringLiteral("vteřiny")},
+        {f.Label7, {256, 36}, QStringLiteral("Datum")},
+        {f.Label8, {296, 16}, QStringLiteral("den")},
+        {f.Label9, {360, 16}, QStringLiteral("měsíc")},
+        {f.Label10, {424, 16}, QStringLiteral("rok")},
+        {f.Label11, {8, 76}, QStringLiteral("Kdy")},
+        {f.Label12, {256, 76}, QStringLiteral("Typ alarmu")},
+        {f.Label16, {8, 114}, QStringLiteral("Zpráva")},
+        {f.Label13, {264, 210}, QStringLiteral("před alarmem")},
+        {f.Label14, {16, 310}, QStringLiteral("Barva pozadí")},
+    };
+    for (const auto& [label, place, text] : labels) {
+        SCOPED_TRACE(text.toStdString());
+        auto* widget = WidgetAs<QLabel>(label);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->pos(), place);
+        EXPECT_EQ(widget->text(), text);
+        EXPECT_TRUE(widget->isVisible());
+    }
+    EXPECT_TRUE(WidgetAs<QLabel>(f.Label1)->text().contains(':')) << "the clock shows a time";
+    EXPECT_TRUE(WidgetAs<QLabel>(f.Label2)->text().contains('.')) << "the date line shows a date";
+}
+
+TEST_F(MainWindowTest, FieldsListsAndBoxesShowTheirContentAndState)
+{
+    TForm1& f = *Form1;
+    const auto items = [](QComboBox* combo) {
+        QStringList list;
+        for (int i = 0; i < combo->count(); ++i)
+            list << combo->itemText(i);
+        return list;
+    };
+    const auto* mode = WidgetAs<QComboBox>(f.ComboBox1);
+    ASSERT_NE(mode, nullptr);
+    EXPECT_EQ(items(const_cast<QComboBox*>(mode)),
+              QStringList({QStringLiteral("V určitou dobu (budík)"), QStringLiteral("Za určitou dobu (minutka)")}));
+    EXPECT_EQ(mode->currentIndex(), 0);
+    auto* action = WidgetAs<QComboBox>(f.ComboBox2);
+    EXPECT_EQ(items(action), QStringList({QStringLiteral("Upozornění"), QStringLiteral("Odhlášení uživatele"),
+                                          QStringLiteral("Úsporný režim"), QStringLiteral("Restart počítače"),
+                                          QStringLiteral("Vypnutí počítače"), QStringLiteral("Hybernace")}));
+    EXPECT_EQ(action->currentIndex(), 0);
+    auto* unit = WidgetAs<QComboBox>(f.ComboBox3);
+    EXPECT_EQ(items(unit), QStringList({QStringLiteral("sekund"), QStringLiteral("minut"), QStringLiteral("hodin")}));
+    EXPECT_EQ(unit->currentIndex(), 1);
+    auto* colour = WidgetAs<QComboBox>(f.ComboBox4);
+    EXPECT_EQ(items(colour), QStringList({QStringLiteral("Klasická"), QStringLiteral("Modrá"), QStringLiteral("Šedá"),
+                                          QStringLiteral("Zelená"), QStringLiteral("Žlutá")}));
+    for (QComboBox* combo : {const_cast<QComboBox*>(mode), action, unit, colour})
+        EXPECT_FALSE(combo->isEditable()) << "a drop-down list takes no typed text";
+
+    EXPECT_EQ(WidgetAs<QLineEdit>(f.Edit7)->text(), QString());
+    EXPECT_EQ(WidgetAs<QLineEdit>(f.Edit8)->text(), QStringLiteral("0"));
+    EXPECT_EQ(WidgetAs<QLineEdit>(f.Edit1)->text(), qtbackend::ToQString(f.Edit1.Text()))
+        << "the first show's time is in the field";
+    EXPECT_FALSE(WidgetOf(f.Edit9)->isEnabled());
+    EXPECT_FALSE(WidgetOf(f.BitBtn4)->isEnabled());
+    EXPECT_FALSE(WidgetOf(f.Edit10)->isEnabled());
+    EXPECT_FALSE(WidgetOf(f.BitBtn5)->isEnabled());
+    EXPECT_TRUE(WidgetAs<QCheckBox>(f.CheckBox2)->isChecked());
+    EXPECT_FALSE(WidgetAs<QCheckBox>(f.CheckBox3)->isChecked());
+
+    EXPECT_EQ(WidgetOf(f.Edit1)->toolTip(), QStringLiteral("hodiny času alarmu"));
+    EXPECT_EQ(WidgetOf(f.ComboBox4)->toolTip(), QStringLiteral("barva pozadí všech dialogů"));
+    EXPECT_EQ(WidgetOf(f.BitBtn2)->toolTip(), QStringLiteral("ukončí aplikaci"));
+    EXPECT_EQ(WidgetOf(f.Label1)->toolTip(), QStringLiteral("aktuální čas"));
+
+    for (const vcl::TControl* hidden : std::initializer_list<const vcl::TControl*>{&f.e, &f.ListBox1}) {
+        const QWidget* widget = WidgetOf(*hidden);
+        EXPECT_TRUE(!widget || !widget->isVisible()) << "not seen";
+    }
+}
+
+TEST_F(MainWindowTest, EveryInputWidgetHasAnAccessibleName)
+{
+    int inputs = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible())
+            continue;
+        if (!qobject_cast<QLineEdit*>(widget) && !qobject_cast<QComboBox*>(widget) &&
+            !qobject_cast<QAbstractButton*>(widget))
+            continue;
+        if (qobject_cast<QLineEdit*>(widget) && qobject_cast<QComboBox*>(widget->parentWidget()))
+            continue; // a list's own line
+        ++inputs;
+        EXPECT_FALSE(widget->accessibleName().isEmpty())
+            << widget->metaObject()->className() << " at " << widget->x() << "," << widget->y();
+    }
+    EXPECT_GE(inputs, 22) << "ten edits, four lists, three check boxes, five buttons, and the spins' arrows";
+}
+
+TEST_F(MainWindowTest, TypingAndArrowsReachTheEditingRules)
+{
+    auto* hours = WidgetAs<QLineEdit>(Form1->Edit1);
+    hours->setFocus();
+    hours->selectAll();
+    QTest::keyClicks(hours, "30");
+    EXPECT_EQ(Form1->Edit1.Text(), "0");
+    EXPECT_EQ(hours->text(), QStringLiteral("0")) << "30 is held at 24 by the spin and wraps";
+
+    auto* spin = dynamic_cast<qtbackend::UpDownPeer*>(Form1->UpDown2.Peer());
+    ASSERT_NE(spin, nullptr);
+    Form1->Edit2.SetText("59");
+    QTest::mouseClick(spin->UpButton(), Qt::LeftButton);
+    EXPECT_EQ(WidgetAs<QLineEdit>(Form1->Edit2)->text(), QStringLiteral("00"));
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Form1->Edit2)) << "the arrow put the focus in its field";
+
+    QTest::mouseClick(WidgetOf(Form1->CheckBox3), Qt::LeftButton);
+    EXPECT_TRUE(WidgetOf(Form1->Edit9)->isEnabled());
+    EXPECT_TRUE(WidgetOf(Form1->BitBtn4)->isEnabled());
+}
+
+TEST_F(MainWindowTest, AScreenshotOfTheMainWindowIsLeftInTheBuildTree)
+{
+    const std::string path = std::string(TAVENOR_TEST_OUTPUT_DIR) + "/main_window.png";
+    ASSERT_TRUE(qtbackend::SaveScreenshot(*Form1, path));
+    const QImage image(qtbackend::ToQString(path));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size() / image.devicePixelRatio(), QSize(515, 343));
+    EXPECT_EQ(image.pixelColor(3, 3), window->palette().color(QPalette::Window)) << "the window's background";
+}
+
+} // namespace
+} // namespace tavenor::testing
