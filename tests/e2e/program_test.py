@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""The real Tavenor program, end to end, as a user sees it through the accessibility layer: on a
+virtual display with a tray host and a session bus, with its state in a temporary config folder.
+
+It reads the clock and date, gets one arming error box, opens the about dialog, then arms a
+three-second kitchen timer with a warning and a message and sees the main window go to the tray,
+the warning open and the message dialog show the message. Each window is kept as a screenshot.
+
+    /usr/bin/python3 tests/e2e/program_test.py <tavenor executable> <screenshot folder>
+
+Exit status 0 on success, 77 when the accessibility layer cannot start here (ctest reports it as
+skipped), 1 on a failure.
+"""
+
+import os
+import re
+import sys
+import time
+import traceback
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import Desktop, Skip, wait_for  # noqa: E402
+
+MAIN = "Tavenor 1.0 CZ"
+CZECH_WEEKDAYS = "pondělí|úterý|středa|čtvrtek|pátek|sobota|neděle"
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def pick(desktop, combo, wanted, key, before):
+    """Moves a closed combo box with the arrow keys until it shows `wanted`. A combo box cannot be
+    given the focus through the accessibility layer, so it is reached with Tab from the field
+    `before` it."""
+    before.queryComponent().grabFocus()
+    wait_for("the focus in %r" % before.name, lambda: before.getState().contains(desktop.atspi.STATE_FOCUSED), 5)
+    desktop.key("Tab")
+    wait_for("the focus in the list", lambda: combo.getState().contains(desktop.atspi.STATE_FOCUSED), 5)
+    for _ in range(6):
+        if combo.name == wanted:
+            return
+        desktop.key(key)
+        time.sleep(0.2)
+    wait_for("the list to show %r" % wanted, lambda: combo.name == wanted, 5)
+
+
+def set_checked(desktop, box, checked):
+    if box.getState().contains(desktop.atspi.STATE_CHECKED) != checked:
+        action = box.queryAction()
+        names = [action.getName(i) for i in range(action.nActions)]
+        action.doAction(names.index("Toggle"))
+        wait_for("%r to be %s" % (box.name, "checked" if checked else "unchecked"),
+                 lambda: box.getState().contains(desktop.atspi.STATE_CHECKED) == checked, 5)
+
+
+def alert_text(desktop, alert):
+    labels = [text for text in desktop.texts(alert) if text]
+    return "\n".join(labels)
+
+
+def scenario(desktop, executable):
+    desktop.run_program(executable)
+    app = desktop.application()
+    main = desktop.window(app, MAIN, timeout=30)
+    shots = []
+
+    # The clock and the date line, found by what they show.
+    clock = desktop.by_pattern(main, r"\d{1,2}:\d{2}:\d{2}")
+    date = desktop.by_pattern(main, r"(%s)  \d{1,2}\.\d{1,2}\.\d{4}" % CZECH_WEEKDAYS)
+    first = clock.name
+    wait_for("the clock to tick", lambda: clock.name != first, 5)
+    print("clock %s, date %s" % (clock.name, date.name))
+    shots.append(desktop.screenshot(MAIN, "main.png"))
+
+    hours = desktop.by_name(main, "hodiny času alarmu", "text")
+    minutes = desktop.by_name(main, "minuty času alarmu", "text")
+    seconds = desktop.by_name(main, "vteřiny času alarmu", "text")
+    message = desktop.by_name(main, "zpráva alarmu", "text")
+    lead = desktop.by_name(main, "jak dlouho před alarmem se má zobrazit upozornění", "text")
+    warn = desktop.by_name(main, "Upozornit ", "check box")
+    arm = desktop.by_name(main, "aktivuje alarm", "push button")
+    mode = desktop.find(main, "the mode list", lambda a: a.getRoleName() == "combo box" and "budík" in a.name)
+    lead_unit = desktop.find(main, "the lead unit list",
+                             lambda a: a.getRoleName() == "combo box" and a.name in ("sekund", "minut", "hodin"))
+
+    # A kitchen timer of no time with a warning five minutes before it cannot be armed.
+    pick(desktop, mode, "Za určitou dobu (minutka)", "Down", desktop.by_name(main, "rok alarmu", "text"))
+    desktop.type_into(hours, "0")
+    desktop.type_into(minutes, "0")
+    desktop.type_into(seconds, "0")
+    set_checked(desktop, warn, True)
+    desktop.type_into(lead, "5")
+    check(lead_unit.name == "minut", "the lead is in minutes at start, not %r" % lead_unit.name)
+    desktop.press(arm)
+    box = desktop.window(app, "Špatně zadaný čas")
+    check(box.getRoleName() == "alert", "the box is an alert, not a %s" % box.getRoleName())
+    text = alert_text(desktop, box)
+    print("box %r: %r" % (box.name, text))
+    check("Špatně nastavený čas upozornění na alarm!" in text, "the box says the lead is wrong: %r" % text)
+    shots.append(desktop.screenshot("Špatně zadaný čas", "box.png"))
+    desktop.press(desktop.by_name(box, "OK", "push button"))
+    desktop.gone(app, "Špatně zadaný čas")
+    check(desktop.showing(main), "a rejected arming leaves the main window shown")
+    desktop.activate(MAIN)
+
+    # The about dialog, from the main window's button.
+    desktop.press(desktop.by_name(main, "zobrazí informace o programu", "push button"))
+    about = desktop.window(app, "O aplikaci")
+    about_texts = desktop.texts(about)
+    print("about: %r" % about_texts)
+    for wanted in ("Tavenor 1.0 CZ", "Autor:", "Tým Tavenor", "Email:", "neuvedeno", "© 2026 Tým Tavenor"):
+        check(wanted in about_texts, "the about dialog shows %r" % wanted)
+    shots.append(desktop.screenshot("O aplikaci", "about.png"))
+    desktop.press(desktop.by_name(about, "Zavřít", "push button"))
+    desktop.gone(app, "O aplikaci")
+    check(desktop.showing(main), "closing the about dialog leaves the main window shown")
+    desktop.activate(MAIN)
+
+    # A three-second timer with a message, warned two seconds ahead.
+    desktop.type_into(seconds, "3")
+    pick(desktop, lead_unit, "sekund", "Up", lead)
+    desktop.type_into(lead, "2")
+    desktop.type_into(message, "Čaj je hotový")
+    desktop.press(arm)
+    desktop.gone(app, MAIN, timeout=5)
+    warning = desktop.window(app, "Upozornění", timeout=10)
+    warning_texts = desktop.texts(warning)
+    print("warning: %r" % warning_texts)
+    check(any(re.fullmatch(r"0:00:0\d", t or "") for t in warning_texts), "the warning counts down")
+    shots.append(desktop.screenshot("Upozornění", "warning.png"))
+    desktop.press(desktop.by_name(warning, "OK", "push button"))
+
+    notice = desktop.window(app, "Zpráva", timeout=10)
+    memo = desktop.find(notice, "the message text", lambda a: a.getRoleName() == "text")
+    wait_for("the message in the dialog", lambda: memo.queryText().getText(0, -1) == "Čaj je hotový", 5)
+    shots.append(desktop.screenshot("Zpráva", "message.png"))
+    check(not desktop.showing(main), "the main window stays in the tray while the notice shows")
+    desktop.press(desktop.by_name(notice, "OK", "push button"))
+    desktop.gone(app, "Zpráva")
+    check(desktop.program.poll() is None, "the program runs on in the tray")
+    return shots
+
+
+def main():
+    if len(sys.argv) != 3:
+        print(__doc__)
+        return 2
+    executable, shots_folder = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    desktop = Desktop(shots_folder)
+    try:
+        desktop.start()
+        shots = scenario(desktop, executable)
+        print("screenshots: " + ", ".join(shots))
+        return 0
+    except Skip as reason:
+        print("SKIPPED: %s" % reason)
+        return 77
+    except Exception:
+        traceback.print_exc()
+        log = os.path.join(shots_folder, "program.log")
+        if os.path.exists(log):
+            print("--- the program's output ---")
+            print(open(log, encoding="utf-8", errors="replace").read())
+        return 1
+    finally:
+        desktop.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
