@@ -33,7 +33,11 @@ void TForm1::WireEvents()
         {&Edit1, &UpDown1}, {&Edit2, &UpDown2}, {&Edit3, &UpDown3},
         {&Edit4, &UpDown4}, {&Edit5, &UpDown5}, {&Edit6, &UpDown6},
     };
-    for (const auto& [edit, spin] : fields) {
+    // Plain locals rather than a structured binding: clang 14, which builds the fuzz targets,
+    // cannot capture bindings in lambdas.
+    for (const auto& field : fields) {
+        vcl::TEdit* edit = field.first;
+        vcl::TUpDown* spin = field.second;
         edit->OnChange = [this, edit, spin](vcl::TComponent*) { FieldChange(*edit, *spin); };
         spin->OnChanging = [this, edit](vcl::TComponent*, bool& allow) {
             SpinChanging(*edit);
