@@ -18,11 +18,12 @@ run_suite() {
 }
 
 run_suite build
-if [ "${CI:-}" = "true" ] || [ "${TAVENOR_SANITIZE:-}" = "1" ]; then
-  echo "== the tests again, with address and undefined-behaviour sanitizers =="
-  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-sanitize -DTAVENOR_SANITIZE=ON
-fi
+# Before the sanitizer suite, so that the run still closes with ctest's summary.
 if [ "${CI:-}" = "true" ] || [ "${TAVENOR_FUZZ:-}" = "1" ]; then
   echo "== the fuzz targets: regression inputs replayed, then a short run of each =="
   bash scripts/fuzz.sh --ci "${TAVENOR_FUZZ_SECONDS:-20}"
+fi
+if [ "${CI:-}" = "true" ] || [ "${TAVENOR_SANITIZE:-}" = "1" ]; then
+  echo "== the tests again, with address and undefined-behaviour sanitizers =="
+  ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-sanitize -DTAVENOR_SANITIZE=ON
 fi
