@@ -108,8 +108,8 @@ constexpr const char* WrongTime = "Špatně zadaný čas";
 constexpr const char* WrongDate = "Špatné datum alarmu";
 
 // What a user can type: the field rules keep every time and date field an integer within its
-// range, so the range boxes B1 and B3 (and B2's range half) are reached only by the arming
-// checks' own table (ArmingChecksTest); here B2 comes from the month's length.
+// range, so the boxes B1 and B3 are reached only by the arming checks' own table
+// (ArmingChecksTest); here B2 comes from the month's length, and below from the design year.
 const BoxCase boxCases[] = {
     {"B2ThirtyFirstOfApril", Clock("10", "30", "00", "31", "4", "2027"), BadDate, WrongDate},
     {"B2ThirtyFirstOfJune", Clock("10", "30", "00", "31", "6", "2027"), BadDate, WrongDate},
@@ -127,6 +127,23 @@ const BoxCase boxCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, ArmingBoxTest, ::testing::ValuesIn(boxCases),
                          [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+
+// A first show that fails before it fills the time and date fields (no names.dat) leaves their
+// design texts, and the design year 2003 lies outside the years arming takes.
+TEST_F(ArmingTest, TheDesignYearLeftByAFailedFirstShowIsRejected)
+{
+    withNamesDat = false;
+    ExpectError("Cannot open file " + ProgramFolderFile("names.dat") + ".");
+    Start();
+    ASSERT_EQ(Main().Edit6.Text(), "2003");
+    ExpectArmingBox(BadDate, WrongDate);
+    Activate(Main());
+    ExpectNothingArmed();
+
+    // The spin takes the year into the range.
+    Main().UpDown6.UserClickUp();
+    EXPECT_EQ(Main().Edit6.Text(), "2004");
+}
 
 TEST_F(ArmingTest, ATimerOfHalfAnHourWithAFiveMinuteWarningIsArmedAndTheWindowGoesToTheTray)
 {
