@@ -60,8 +60,6 @@ class Desktop:
             "XDG_CONFIG_HOME": self.config_home,
             "XDG_RUNTIME_DIR": runtime,
             "LANG": "C.UTF-8",
-            "NO_AT_BRIDGE": "0",
-            "GTK_A11Y": "atspi",
         })
         os.makedirs(self.env["HOME"])
 
