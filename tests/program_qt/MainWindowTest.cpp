@@ -280,6 +280,15 @@ TEST_F(MainWindowTest, TypingAndArrowsReachTheEditingRules)
     EXPECT_EQ(WidgetAs<QLineEdit>(Form1->Edit2)->text(), QStringLiteral("00"));
     EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Form1->Edit2)) << "the arrow put the focus in its field";
 
+    // Enter in the minutes moves on to the seconds, and leaving the field writes two digits.
+    auto* minutes = WidgetAs<QLineEdit>(Form1->Edit2);
+    minutes->selectAll();
+    QTest::keyClicks(minutes, "7");
+    QTest::keyClick(minutes, Qt::Key_Return);
+    EXPECT_EQ(minutes->text(), QStringLiteral("07"));
+    EXPECT_EQ(Form1->ActiveControl(), &Form1->Edit3);
+    EXPECT_EQ(QApplication::focusWidget(), WidgetOf(Form1->Edit3));
+
     QTest::mouseClick(WidgetOf(Form1->CheckBox3), Qt::LeftButton);
     EXPECT_TRUE(WidgetOf(Form1->Edit9)->isEnabled());
     EXPECT_TRUE(WidgetOf(Form1->BitBtn4)->isEnabled());
