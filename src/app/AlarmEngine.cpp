@@ -84,8 +84,14 @@ void AlarmEngine::CancelFromTray()
 
 bool AlarmEngine::CancelFromWarning(const std::function<int()>& ask)
 {
+    // The question waits in a box while ticks go on: the alarm may fire, or a new one be armed,
+    // before the user answers. A Yes then concerns an alarm that is no longer there, and must not
+    // cancel its successor.
+    const TDateTime warnedAlarmAt = record_.AlarmAt;
     if (ask() != vcl::IDYES)
         return false;
+    if (!record_.Armed || record_.AlarmAt != warnedAlarmAt)
+        return true;
     host_.SetCancelled(1);
     host_.SetCancelItemVisible(false);
     return true;

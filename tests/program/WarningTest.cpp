@@ -224,6 +224,26 @@ TEST_F(WarningTest, CancelAnsweredYesStopsTheAlarmWhichThenCountsThePastTime)
     EXPECT_EQ(Main().ikona.Hint(), "1:30:00") << "past its instant the hint counts the time since";
 }
 
+TEST_F(WarningTest, AYesGivenAfterTheAlarmFiredCancelsNothing)
+{
+    // The question stays open past the instant: the alarm fires inside it, and the user's late Yes
+    // must not mark a fired alarm, or a new one, as cancelled.
+    Start();
+    ArmDirectly(DirectAlarm(atNotice, 20.2, 10));
+    headless::ExpectedBox question;
+    question.caption = CancelCaptionText;
+    question.text = CancelQuestionText;
+    question.flags = vcl::MB_ICONQUESTION | vcl::MB_YESNO;
+    question.answer = vcl::IDYES;
+    question.holdMs = 15000;
+    platform.user.ExpectBox(question);
+    AtSecond(11, [] { Form2->BitBtn2.UserClick(); });
+    Advance(30);
+    EXPECT_TRUE(Form3->Visible()) << "the alarm fired while the question was open";
+    EXPECT_FALSE(Main().Record().Armed);
+    EXPECT_EQ(Main().Tag(), 0) << "Cancelled stays 0: there was nothing left to cancel";
+}
+
 TEST_F(WarningTest, TheCloseBoxIsLikeOk)
 {
     Start();
