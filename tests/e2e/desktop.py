@@ -303,6 +303,40 @@ class Desktop:
         subprocess.run(["import", "-window", str(window), path], env=self.env, check=True, timeout=30)
         return path
 
+    def tray_centre(self):
+        """The middle of the tray host's panel, where the program's only icon sits."""
+        from Xlib import X, display as xdisplay
+        connection = xdisplay.Display(self.env["DISPLAY"])
+
+        def panel():
+            for window in connection.screen().root.query_tree().children:
+                try:
+                    if window.get_wm_class() == ("panel", "trayer") and window.get_attributes().map_state == X.IsViewable:
+                        geometry = window.get_geometry()
+                        return geometry.x + geometry.width // 2, geometry.y + geometry.height // 2
+                except Exception:
+                    continue
+            return None
+
+        try:
+            return wait_for("the tray host's panel", panel, 10)
+        finally:
+            connection.close()
+
+    def tray_menu(self, keys, screenshot=None):
+        """Opens the tray icon's menu with the right button and works it with the keyboard (the
+        menu is not on the accessibility bus): "Down" from nothing selects the first item, "Up"
+        the last."""
+        x, y = self.tray_centre()
+        self.atspi.Registry.generateMouseEvent(x, y, "b3c")
+        time.sleep(0.8)
+        if screenshot:
+            subprocess.run(["import", "-window", "root", os.path.join(self.screenshot_folder, screenshot)],
+                           env=self.env, check=True, timeout=30)
+        for name in keys:
+            self.key(name)
+            time.sleep(0.1)
+
     def activate(self, title):
         """Gives a window the keyboard focus, as a window manager does when it is clicked: with no
         window manager on the display, a window closing leaves the focus nowhere."""

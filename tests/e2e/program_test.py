@@ -4,7 +4,9 @@ virtual display with a tray host and a session bus, with its state in a temporar
 
 It reads the clock and date, gets one arming error box, opens the about dialog, then arms a
 three-second kitchen timer with a warning and a message and sees the main window go to the tray,
-the warning open and the message dialog show the message. Each window is kept as a screenshot.
+the warning open and the message dialog show the message. Then, through the tray icon's menu, it
+opens the about dialog with the main window in the tray, brings the window back and ends the
+program with "Konec", which stores the alarm state. Each window is kept as a screenshot.
 
     /usr/bin/python3 tests/e2e/program_test.py <tavenor executable> <screenshot folder>
 
@@ -140,6 +142,29 @@ def scenario(desktop, executable):
     desktop.press(desktop.by_name(notice, "OK", "push button"))
     desktop.gone(app, "Zpráva")
     check(desktop.program.poll() is None, "the program runs on in the tray")
+
+    # The tray menu. Its visible items: Minimalizovat/Obnovit, five power items, O aplikaci...,
+    # Konec ("Zrušit alarm" is hidden with no alarm armed).
+    desktop.tray_menu(["Up", "Up", "Return"], screenshot="tray-menu.png")
+    shots.append(os.path.join(desktop.screenshot_folder, "tray-menu.png"))
+    about = desktop.window(app, "O aplikaci")
+    check(not desktop.showing(main), "the about dialog from the tray leaves the main window in the tray")
+    desktop.press(desktop.by_name(about, "Zavřít", "push button"))
+    desktop.gone(app, "O aplikaci")
+    check(not desktop.showing(main), "and so does closing it")
+
+    desktop.tray_menu(["Down", "Return"])  # the first item, now "Obnovit"
+    wait_for("the main window back from the tray", lambda: desktop.showing(main), 10)
+
+    desktop.tray_menu(["Up", "Return"])  # "Konec": stores and ends
+    try:
+        status = desktop.program.wait(20)
+    except Exception:
+        raise AssertionError("Konec in the tray menu did not end the program")
+    check(status == 0, "the program ended with status %d" % status)
+    hive = os.path.join(desktop.config_home, "Orvelin", "Tavenor", "registry.reg")
+    check(os.path.exists(hive), "Konec in the tray menu stored the alarm state in %s" % hive)
+    print("tray menu: about, restore and Konec worked; the hive holds %d lines" % len(open(hive).read().splitlines()))
     return shots
 
 
