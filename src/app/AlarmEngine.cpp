@@ -75,6 +75,10 @@ void AlarmEngine::CancelFromTray()
 {
     if (host_.ShowMainBox(CancelQuestion, CancelCaption, vcl::MB_ICONQUESTION | vcl::MB_YESNO) != vcl::IDYES)
         return;
+    // Ticks go on while the question is open; an alarm that fired meanwhile cannot be cancelled,
+    // and saying "Alarm byl zrušen." then would be untrue.
+    if (!record_.Armed)
+        return;
     record_.Armed = false;
     host_.SetCancelItemVisible(false);
     record_.WarningPending = false;

@@ -136,6 +136,19 @@ TEST_F(TickTest, ZrusitAlarmFromTheTrayAnsweredYesDisarms)
     EXPECT_FALSE(Form3->Visible()) << "nothing fires";
 }
 
+TEST_F(TickTest, ZrusitAlarmAnsweredYesAfterTheAlarmFiredSaysNothingWasCancelled)
+{
+    Start();
+    ArmTimer(5, 0);
+    // The question stays open for ten seconds; the alarm fires inside it.
+    ExpectBox(CancelCaption, "Opravdu chcete zrušit alarm?", vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES, 10000);
+    Main().Zruitalarm1.UserClick();
+    EXPECT_TRUE(Fired());
+    EXPECT_TRUE(Form3->Visible()) << "the alarm fired while the question was open";
+    for (const auto& box : platform.user.ShownBoxes())
+        EXPECT_NE(box.text, "Alarm byl zrušen.") << "an alarm that already fired was not cancelled";
+}
+
 TEST_F(TickTest, ZrusitAlarmFromTheTrayAnsweredNoChangesNothing)
 {
     Start();
