@@ -323,19 +323,44 @@ class Desktop:
         finally:
             connection.close()
 
+    def popup_open(self):
+        """Whether a pop-up menu of the program (an override-redirect window) is on the screen."""
+        from Xlib import X, display as xdisplay
+        connection = xdisplay.Display(self.env["DISPLAY"])
+        try:
+            for window in connection.screen().root.query_tree().children:
+                try:
+                    attributes = window.get_attributes()
+                    if (attributes.override_redirect and attributes.map_state == X.IsViewable
+                            and window.get_wm_class() == ("tavenor", "tavenor")):
+                        return True
+                except Exception:
+                    continue
+            return False
+        finally:
+            connection.close()
+
     def tray_menu(self, keys, screenshot=None):
         """Opens the tray icon's menu with the right button and works it with the keyboard (the
         menu is not on the accessibility bus): "Down" from nothing selects the first item, "Up"
         the last."""
         x, y = self.tray_centre()
-        self.atspi.Registry.generateMouseEvent(x, y, "b3c")
-        time.sleep(0.8)
+        for attempt in range(3):
+            self.atspi.Registry.generateMouseEvent(x, y, "b3c")
+            try:
+                wait_for("the tray menu to open", self.popup_open, 5)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
+        time.sleep(0.3)  # the menu takes the keyboard once it is shown
         if screenshot:
             subprocess.run(["import", "-window", "root", os.path.join(self.screenshot_folder, screenshot)],
                            env=self.env, check=True, timeout=30)
         for name in keys:
             self.key(name)
-            time.sleep(0.1)
+            time.sleep(0.15)
+        wait_for("the tray menu to close", lambda: not self.popup_open(), 5)
 
     def activate(self, title):
         """Gives a window the keyboard focus, as a window manager does when it is clicked: with no
