@@ -1,5 +1,7 @@
 // The tray menu's own commands, the hiding and showing of the main window, and the buttons that
-// end the program or show the about dialog.
+// end the program or show the about dialog; also the pictures of the menu and the buttons.
+
+#include <utility>
 
 #include "platform/vcl/Application.h"
 #include "ui/Oaplikaci.h"
