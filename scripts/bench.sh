@@ -1,0 +1,234 @@
+#!/usr/bin/env bash
+# Measures what Tavenor costs, side by side with a minimal Qt Widgets program of ours in the same
+# run (bench/baseline: one 515×343 window of about thirty controls, a tray icon, a 500 ms timer
+# rewriting two labels and the tooltip), and with kshutdown as a third column when it is installed.
+# Not a test: it prints figures and the targets they are held against, and fails on nothing.
+#
+#   bash scripts/bench.sh                 BENCH_RUNS runs (default 5) of each measurement, the
+#                                         late figures after BENCH_SECONDS (default 60 s)
+#   BENCH_LONG=1 bash scripts/bench.sh    the late figures after 10 minutes instead
+#
+# Under a virtual X display (Xvfb) with a tray host (trayer) and a session bus of its own, a
+# Release build in build-bench/:
+#   start-up     exec to the main window mapped (bench_mapwait waits for its MapNotify)
+#   memory       RSS, PSS and private (USS) from /proc/PID/smaps_rollup, 10 s after the start and
+#                at the end; the programs of one run run side by side, so PSS splits the shared
+#                libraries among them alike
+#   CPU          time on the CPU per minute (all threads' /proc/PID/task/*/schedstat, finer than
+#                utime+stime) between 10 s and the end, idle and with an alarm counting
+#                down (an alarm-clock alarm a day ahead, put in the hive before the start)
+#   wake-ups     voluntary context switches of all threads per minute, same window
+#   tick         Google Benchmark of one tick on the headless backend (bench/TickBenchmark.cpp)
+#   simulation   simulated days per second of wall time on the headless backend
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+
+bash scripts/install-deps.sh
+build="$top/build-bench"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVENOR_BENCH=ON -DTAVENOR_TESTS=OFF >/dev/null
+ninja -C "$build" tavenor tavenor_data bench_baseline bench_mapwait bench_tick >/dev/null
+
+runs="${BENCH_RUNS:-5}"
+if [ "${BENCH_LONG:-}" = "1" ]; then late=600; else late="${BENCH_SECONDS:-60}"; fi
+work="$(mktemp -d /tmp/tavenor-bench-XXXXXX)"
+samples="$work/samples.tsv"
+: >"$samples"
+
+pids=()
+bus_pid=""
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+display_number=120
+while [ -e "/tmp/.X${display_number}-lock" ] || [ -e "/tmp/.X11-unix/X${display_number}" ]; do
+  display_number=$((display_number + 1))
+done
+export DISPLAY=":${display_number}"
+Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+bus_info="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)"
+export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus_info")"
+bus_pid="$(sed -n 2p <<<"$bus_info")"
+trayer --edge top --align right --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+export QT_QPA_PLATFORM=xcb
+
+# name|window title|command
+programs=("tavenor|Tavenor 1.0 CZ|$build/tavenor" "baseline|Baseline 1.0|$build/bench/bench_baseline")
+if command -v kshutdown >/dev/null 2>&1; then
+  programs+=("kshutdown|KShutdown*|$(command -v kshutdown)")
+fi
+
+# A config folder of its own for each start; "armed" puts an alarm-clock alarm a day ahead in it.
+new_config() {
+  local folder
+  folder="$(mktemp -d "$work/config-XXXXXX")"
+  if [ "${1:-}" = "armed" ]; then
+    mkdir -p "$folder/Orvelin/Tavenor"
+    /usr/bin/python3 - "$folder/Orvelin/Tavenor/registry.reg" "$(id -un)" <<'PY'
+import datetime, struct, sys
+path, user = sys.argv[1], sys.argv[2]
+# Whole seconds, as the main window's fields give an alarm clock.
+now = datetime.datetime.now().replace(microsecond=0)
+days = (now - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
+hexof = lambda value: ",".join("%02x" % b for b in struct.pack("<d", value))
+with open(path, "w") as f:
+    f.write("Windows Registry Editor Version 5.00\n\n")
+    f.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\%s]\n" % user)
+    f.write('"Alarm"=dword:00000001\n"BUpozorneni"=dword:00000000\n"Vcas"=dword:00000001\n')
+    f.write('"Zprava"="bench"\n"Zvuk upozorneni"=""\n"Zvuk alarmu"=""\n')
+    f.write('"Kdy"=hex:%s\n"Start"=hex:%s\n"Upozorneni"=hex:%s\n"Typ"=dword:00000000\n'
+            % (hexof(days + 1), hexof(days), hexof(0.0)))
+PY
+  fi
+  echo "$folder"
+}
+
+# Starts a program, waits for its window; echoes "<ms> <pid>".
+start_program() {
+  local title="$1" command="$2" config="$3"
+  XDG_CONFIG_HOME="$config" "$build/bench/bench_mapwait" "$title" 30000 "$command"
+}
+
+stop_program() {
+  kill "$1" 2>/dev/null || true
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+}
+
+# "<rss kB> <pss kB> <uss kB> <cpu ticks> <voluntary switches> <gst plugins mapped>"
+sample() {
+  local pid="$1"
+  local rss pss uss cpu switches gst
+  rss="$(awk '/^Rss:/ {print $2}' "/proc/$pid/smaps_rollup")"
+  pss="$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup")"
+  uss="$(awk '/^Private_(Clean|Dirty):/ {s += $2} END {print s}' "/proc/$pid/smaps_rollup")"
+  # Time on the CPU of all threads, in ns (finer than utime+stime's clock ticks).
+  cpu="$(cat /proc/"$pid"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}')"
+  switches="$(cat /proc/"$pid"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s}')"
+  gst="$(grep -c 'gstreamer-1.0/libgst' "/proc/$pid/maps" || true)"
+  echo "$rss $pss $uss $cpu $switches $gst"
+}
+
+echo "bench: start-up, $runs runs each"
+for run in $(seq 1 "$runs"); do
+  for entry in "${programs[@]}"; do
+    IFS='|' read -r name title command <<<"$entry"
+    read -r ms pid < <(start_program "$title" "$command" "$(new_config)")
+    echo -e "$name\tstartup_ms\t$ms" >>"$samples"
+    stop_program "$pid"
+  done
+done
+
+echo "bench: memory, CPU and wake-ups, $runs runs of ${late} s each (BENCH_LONG=1 for 10 minutes)"
+for run in $(seq 1 "$runs"); do
+  declare -A running=()
+  for entry in "${programs[@]}"; do
+    IFS='|' read -r name title command <<<"$entry"
+    read -r _ pid < <(start_program "$title" "$command" "$(new_config)")
+    running["$name idle"]="$pid"
+    if [ "$name" = "tavenor" ]; then
+      read -r _ pid < <(start_program "$title" "$command" "$(new_config armed)")
+      running["$name armed"]="$pid"
+    fi
+  done
+  started="$(date +%s.%N)"
+  sleep 10
+  declare -A early=()
+  for key in "${!running[@]}"; do early["$key"]="$(sample "${running[$key]}")"; done
+  sleep "$(echo "$late - 10" | bc)"
+  # All are sampled before any stops: a program that ends changes the others' PSS and USS.
+  declare -A final=()
+  for key in "${!running[@]}"; do final["$key"]="$(sample "${running[$key]}")"; done
+  for key in "${!running[@]}"; do
+    read -r rss0 pss0 uss0 cpu0 sw0 gst0 <<<"${early[$key]}"
+    read -r rss1 pss1 uss1 cpu1 sw1 gst1 <<<"${final[$key]}"
+    name="${key% *}"; mode="${key#* }"
+    minutes="$(echo "($late - 10) / 60" | bc -l)"
+    {
+      echo -e "$name\trss10_kB_$mode\t$rss0"
+      echo -e "$name\tpss10_kB_$mode\t$pss0"
+      echo -e "$name\tuss10_kB_$mode\t$uss0"
+      echo -e "$name\trssend_kB_$mode\t$rss1"
+      echo -e "$name\tpssend_kB_$mode\t$pss1"
+      echo -e "$name\tussend_kB_$mode\t$uss1"
+      echo -e "$name\tcpu_ms_per_min_$mode\t$(echo "($cpu1 - $cpu0) / 1000000 / $minutes" | bc -l)"
+      echo -e "$name\twakeups_per_min_$mode\t$(echo "($sw1 - $sw0) / $minutes" | bc -l)"
+      echo -e "$name\tgst_plugins_mapped_$mode\t$gst1"
+    } >>"$samples"
+  done
+  for key in "${!running[@]}"; do stop_program "${running[$key]}"; done
+  unset running early final
+done
+
+echo "bench: one tick and the simulation speed (Google Benchmark, headless backend)"
+"$build/bench/bench_tick" --benchmark_format=json --benchmark_out="$work/tick.json" >/dev/null 2>&1
+
+/usr/bin/python3 - "$samples" "$work/tick.json" "$late" <<'PY'
+import collections, json, statistics, sys
+samples, tick_json, late = sys.argv[1], sys.argv[2], int(sys.argv[3])
+data = collections.defaultdict(list)
+for line in open(samples):
+    name, metric, value = line.rstrip("\n").split("\t")
+    try:
+        data[(name, metric)].append(float(value))
+    except ValueError:
+        pass
+names = []
+for name, _ in data:
+    if name not in names:
+        names.append(name)
+
+def figure(name, metric):
+    values = sorted(data.get((name, metric), []))
+    if not values:
+        return None, "-"
+    median = statistics.median(values)
+    return median, "%.1f (%.1f–%.1f)" % (median, values[0], values[-1])
+
+rows = [
+    ("start-up to the window mapped, ms", "startup_ms", "startup_ms", 1.15),
+    ("RSS after 10 s, kB, armed", "rss10_kB_armed", "rss10_kB_idle", 1.25),
+    ("PSS after 10 s, kB, armed", "pss10_kB_armed", "pss10_kB_idle", 1.25),
+    ("USS after 10 s, kB, armed", "uss10_kB_armed", "uss10_kB_idle", None),
+    ("RSS after %d s, kB, armed" % late, "rssend_kB_armed", "rssend_kB_idle", 1.25),
+    ("PSS after %d s, kB, armed" % late, "pssend_kB_armed", "pssend_kB_idle", 1.25),
+    ("USS after %d s, kB, armed" % late, "ussend_kB_armed", "ussend_kB_idle", None),
+    ("RSS after %d s, kB, idle" % late, "rssend_kB_idle", "rssend_kB_idle", None),
+    ("CPU ms per minute, idle", "cpu_ms_per_min_idle", "cpu_ms_per_min_idle", None),
+    ("CPU ms per minute, armed", "cpu_ms_per_min_armed", "cpu_ms_per_min_idle", 0.5),
+    ("wake-ups per minute, idle", "wakeups_per_min_idle", "wakeups_per_min_idle", None),
+    ("wake-ups per minute, armed", "wakeups_per_min_armed", "wakeups_per_min_idle", 1.0),
+]
+others = [n for n in names if n not in ("tavenor", "baseline")]
+header = "| figure | Tavenor | baseline | ratio | target |" + "".join(" %s |" % n for n in others)
+print()
+print("median (range) over the runs; the baseline has no alarm and ticks alike in both modes")
+print(header)
+print("|" + "---|" * (5 + len(others)))
+for label, ours, theirs, target in rows:
+    t, ttext = figure("tavenor", ours)
+    b, btext = figure("baseline", theirs)
+    ratio = "%.2f×" % (t / b) if t is not None and b else "-"
+    aim = "-"
+    if target is not None and t is not None and b:
+        aim = "≤ %.2f× %s" % (target, "met" if t / b <= target else "MISSED")
+    extra = "".join(" %s |" % figure(n, theirs)[1] for n in others)
+    print("| %s | %s | %s | %s | %s |%s" % (label, ttext, btext, ratio, aim, extra))
+gst, _ = figure("tavenor", "gst_plugins_mapped_armed")
+print("| GStreamer plugins mapped in Tavenor at the end (none until a sound plays) | %d | | | 0 |" % (gst or 0))
+bench = {b["name"]: b for b in json.load(open(tick_json))["benchmarks"]}
+tick = bench["BM_TickWithAnArmedAlarm"]["real_time"] / 1000.0
+idle = bench["BM_TickIdle"]["real_time"] / 1000.0
+days = [b for n, b in bench.items() if n.startswith("BM_SimulateOneDayArmed")][0]["simulated_days_per_s"]
+print("| one tick, armed (headless), µs | %.2f | | | < 20 %s |" % (tick, "met" if tick < 20 else "MISSED"))
+print("| one tick, idle (headless), µs | %.2f | | | |" % idle)
+print("| simulated days per second (headless, 500 ms ticks) | %.1f | | | ≥ 5 %s |" % (days, "met" if days >= 5 else "MISSED"))
+PY
