@@ -1,6 +1,5 @@
 #include "platform/os/ProgramFolders.h"
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/Files.h"
+#include "platform/os/UserDatabase.h"
 
 #ifndef TAVENOR_DATADIR
 #define TAVENOR_DATADIR "/usr/local/share/tavenor"
@@ -29,20 +29,8 @@ std::optional<ProgramFolders>& FoldersForTesting()
 
 std::string HomeFromUserDatabase()
 {
-    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
-    for (;;) {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < (1u << 20)) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (error != 0 || found == nullptr || found->pw_dir == nullptr)
-            return std::string();
-        return found->pw_dir;
-    }
+    const std::optional<UserEntry> user = RealUserEntry();
+    return user ? user->homeFolder : std::string();
 }
 
 std::string WithoutTrailingSlashes(std::string path)

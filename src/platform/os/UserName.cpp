@@ -1,11 +1,9 @@
 #include "platform/os/UserName.h"
 
-#include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <vector>
 
+#include "platform/os/UserDatabase.h"
 #include "platform/os/Utf8.h"
 
 namespace os {
@@ -22,20 +20,10 @@ std::optional<std::string>& NameForTesting()
 
 std::optional<std::string> LoginNameOfRealUser()
 {
-    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 1024);
-    for (;;) {
-        struct passwd entry {};
-        struct passwd* found = nullptr;
-        const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
-        if (error == ERANGE && buffer.size() < (1u << 20)) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (error != 0 || found == nullptr || found->pw_name == nullptr)
-            return std::nullopt;
-        return std::string(found->pw_name);
-    }
+    const std::optional<UserEntry> user = RealUserEntry();
+    if (!user || user->loginName.empty())
+        return std::nullopt;
+    return user->loginName;
 }
 
 } // namespace
