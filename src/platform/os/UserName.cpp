@@ -1,8 +1,5 @@
 #include "platform/os/UserName.h"
 
-#include <unistd.h>
-
-
 #include "platform/os/UserDatabase.h"
 #include "platform/os/Utf8.h"
 
