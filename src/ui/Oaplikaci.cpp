@@ -1,5 +1,7 @@
 #include "ui/Oaplikaci.h"
 
+#include "ui/WindowDesign.h"
+
 namespace tavenor {
 
 TForm4* Form4 = nullptr;
@@ -27,14 +29,7 @@ constexpr unsigned BoldItalic = Bold | static_cast<unsigned>(vcl::FontStyle::Ita
 
 TForm4::TForm4(vcl::TComponent* owner) : TForm(owner)
 {
-    SetName("Form4");
-    SetCaption("O aplikaci");
-    SetBorder(vcl::FormBorder::Dialog);
-    vcl::TFont font;
-    font.height = 11;
-    SetFont(font);
-    SetColour(vcl::clBtnFace);
-    SetClientSize(255, 219);
+    DesignWindow(*this, "Form4", "O aplikaci", vcl::FormBorder::Dialog, 255, 219, vcl::clBtnFace);
 
     PlaceText(Label1, *this, 36, 16, "Tavenor 1.0 CZ", 19, Bold, vcl::clNavy);
     PlaceText(Label2, *this, 30, 56, "Autor:", 16, BoldItalic, vcl::clBlack);

@@ -5,6 +5,7 @@
 #include "calendar/NameDays.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
+#include "ui/WindowDesign.h"
 
 namespace tavenor {
 
@@ -48,14 +49,7 @@ void PlaceSpin(vcl::TUpDown& spin, vcl::TWinControl& parent, vcl::TEdit& field, 
 
 TForm1::TForm1(vcl::TComponent* owner) : TForm(owner)
 {
-    SetName("Form1");
-    SetCaption("Tavenor 1.0 CZ");
-    SetBorder(vcl::FormBorder::Single);
-    vcl::TFont font;
-    font.height = 11;
-    SetFont(font);
-    SetColour(vcl::clSkyBlue);
-    SetClientSize(515, 343);
+    DesignWindow(*this, "Form1", "Tavenor 1.0 CZ", vcl::FormBorder::Single, 515, 343, vcl::clSkyBlue);
 
     DesignTopRow();
     DesignAlarmGroup();

@@ -7,6 +7,7 @@
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/MessageBox.h"
 #include "ui/Tavenor.h"
+#include "ui/WindowDesign.h"
 
 namespace tavenor {
 
@@ -14,14 +15,7 @@ TForm2* Form2 = nullptr;
 
 TForm2::TForm2(vcl::TComponent* owner) : TForm(owner)
 {
-    SetName("Form2");
-    SetCaption("Upozornění");
-    SetBorder(vcl::FormBorder::Dialog);
-    vcl::TFont font;
-    font.height = 11;
-    SetFont(font);
-    SetColour(vcl::clBtnFace);
-    SetClientSize(298, 121);
+    DesignWindow(*this, "Form2", "Upozornění", vcl::FormBorder::Dialog, 298, 121, vcl::clBtnFace);
 
     Label1.SetParent(this);
     Label1.SetBounds(8, 16, 0, 0);

@@ -1,6 +1,7 @@
 #include "ui/Zprava.h"
 
 #include "ui/Tavenor.h"
+#include "ui/WindowDesign.h"
 
 namespace tavenor {
 
@@ -8,14 +9,7 @@ TForm3* Form3 = nullptr;
 
 TForm3::TForm3(vcl::TComponent* owner) : TForm(owner)
 {
-    SetName("Form3");
-    SetCaption("Zpráva");
-    SetBorder(vcl::FormBorder::Dialog);
-    vcl::TFont font;
-    font.height = 11;
-    SetFont(font);
-    SetColour(vcl::clBtnFace);
-    SetClientSize(201, 155);
+    DesignWindow(*this, "Form3", "Zpráva", vcl::FormBorder::Dialog, 201, 155, vcl::clBtnFace);
 
     Memo1.SetParent(this);
     Memo1.SetBounds(8, 8, 185, 97);
