@@ -45,6 +45,23 @@ void PlaceSpin(vcl::TUpDown& spin, vcl::TWinControl& parent, vcl::TEdit& field, 
     spin.SetPosition(position);
 }
 
+void PlaceButton(vcl::TBitBtn& button, vcl::TWinControl& parent, int left, int top, int width,
+                 const std::string& caption, const std::string& hint, int tabOrder)
+{
+    Place(button, parent, left, top, width, 25);
+    button.SetCaption(caption);
+    button.SetHint(hint);
+    button.SetTabOrder(tabOrder);
+}
+
+// The check boxes are not tab stops; Enter and Tab pass them by.
+void PlaceCheckBox(vcl::TCheckBox& box, vcl::TWinControl& parent, int left, int top, int width, const std::string& caption)
+{
+    Place(box, parent, left, top, width, 17);
+    box.SetCaption(caption);
+    box.SetTabStop(false);
+}
+
 } // namespace
 
 TForm1::TForm1(vcl::TComponent* owner) : TForm(owner)
@@ -155,32 +172,20 @@ void TForm1::DesignAlarmGroup()
 
     PlaceField(Edit7, GroupBox3, 56, 110, 425, "", "zpráva alarmu", 8);
 
-    Place(CheckBox3, GroupBox3, 8, 144, 97, 17);
-    CheckBox3.SetCaption("Zvuk alarmu");
-    CheckBox3.SetTabStop(false);
+    PlaceCheckBox(CheckBox3, GroupBox3, 8, 144, 97, "Zvuk alarmu");
     PlaceField(Edit9, GroupBox3, 128, 140, 273, "", "zvuk alarmu", 9);
     Edit9.SetEnabled(false);
-    Place(BitBtn4, GroupBox3, 408, 138, 75, 25);
-    BitBtn4.SetCaption("Hledat");
-    BitBtn4.SetHint("zobrazí dialog pro výběr souboru");
-    BitBtn4.SetTabOrder(10);
+    PlaceButton(BitBtn4, GroupBox3, 408, 138, 75, "Hledat", "zobrazí dialog pro výběr souboru", 10);
     BitBtn4.SetEnabled(false);
 
-    Place(CheckBox4, GroupBox3, 8, 176, 121, 17);
-    CheckBox4.SetCaption("Zvuk upozornění");
-    CheckBox4.SetTabStop(false);
+    PlaceCheckBox(CheckBox4, GroupBox3, 8, 176, 121, "Zvuk upozornění");
     PlaceField(Edit10, GroupBox3, 128, 172, 273, "", "zvuk upozornění na alarm", 11);
     Edit10.SetEnabled(false);
-    Place(BitBtn5, GroupBox3, 408, 170, 75, 25);
-    BitBtn5.SetCaption("Hledat");
-    BitBtn5.SetHint("zobrazí dialog pro výběr souboru");
-    BitBtn5.SetTabOrder(12);
+    PlaceButton(BitBtn5, GroupBox3, 408, 170, 75, "Hledat", "zobrazí dialog pro výběr souboru", 12);
     BitBtn5.SetEnabled(false);
 
-    Place(CheckBox2, GroupBox3, 8, 208, 97, 17);
-    CheckBox2.SetCaption("Upozornit ");
+    PlaceCheckBox(CheckBox2, GroupBox3, 8, 208, 97, "Upozornit ");
     CheckBox2.SetChecked(true);
-    CheckBox2.SetTabStop(false);
     PlaceField(Edit8, GroupBox3, 128, 206, 41, "0", "jak dlouho před alarmem se má zobrazit upozornění", 13);
     PlaceSpin(UpDown7, GroupBox3, Edit8, 169, 16, 0, 60, 0);
     Place(ComboBox3, GroupBox3, 192, 206, 65, 21);
@@ -203,18 +208,9 @@ void TForm1::DesignBottomRow()
     ComboBox4.SetTabOrder(1);
 
     Place(Bevel1, *this, 192, 295, 313, 42);
-    Place(BitBtn1, *this, 200, 304, 89, 25);
-    BitBtn1.SetCaption("Aktivovat");
-    BitBtn1.SetHint("aktivuje alarm");
-    BitBtn1.SetTabOrder(2);
-    Place(BitBtn3, *this, 304, 304, 89, 25);
-    BitBtn3.SetCaption("O aplikaci");
-    BitBtn3.SetHint("zobrazí informace o programu");
-    BitBtn3.SetTabOrder(3);
-    Place(BitBtn2, *this, 408, 304, 89, 25);
-    BitBtn2.SetCaption("Konec");
-    BitBtn2.SetHint("ukončí aplikaci");
-    BitBtn2.SetTabOrder(4);
+    PlaceButton(BitBtn1, *this, 200, 304, 89, "Aktivovat", "aktivuje alarm", 2);
+    PlaceButton(BitBtn3, *this, 304, 304, 89, "O aplikaci", "zobrazí informace o programu", 3);
+    PlaceButton(BitBtn2, *this, 408, 304, 89, "Konec", "ukončí aplikaci", 4);
 }
 
 void TForm1::DesignHiddenParts()
