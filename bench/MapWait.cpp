@@ -3,6 +3,9 @@
 // running and prints its process id.
 //   bench_mapwait NAME TIMEOUT_MS PROGRAM [ARGS...]
 // Output: "<milliseconds> <pid>", or "timeout <pid>" (the program is killed then).
+//   bench_mapwait --unfocus
+// Takes the input focus from every window, so that no program of a run blinks a text caret
+// (a repaint every half second) while the others do not.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -53,6 +56,15 @@ std::string WindowName(Display* display, Window window)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--unfocus") == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return 2;
+        XSetInputFocus(display, None, RevertToNone, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+        return 0;
+    }
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s NAME TIMEOUT_MS PROGRAM [ARGS...]\n", argv[0]);
         return 2;

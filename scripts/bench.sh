@@ -18,6 +18,7 @@
 #                utime+stime) between 10 s and the end, idle and with an alarm counting
 #                down (an alarm-clock alarm a day ahead, put in the hive before the start)
 #   wake-ups     voluntary context switches of all threads per minute, same window
+#                (no window has the input focus meanwhile, so no caret blinks in any)
 #   tick         Google Benchmark of one tick on the headless backend (bench/TickBenchmark.cpp)
 #   simulation   simulated days per second of wall time on the headless backend
 set -euo pipefail
@@ -59,6 +60,8 @@ trayer --edge top --align right --widthtype request --height 24 --transparent fa
 pids+=($!)
 sleep 1
 export QT_QPA_PLATFORM=xcb
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # name|window title|command
 programs=("tavenor|Tavenor 1.0 CZ|$build/tavenor" "baseline|Baseline 1.0|$build/bench/bench_baseline")
@@ -139,7 +142,9 @@ for run in $(seq 1 "$runs"); do
       running["$name armed"]="$pid"
     fi
   done
-  started="$(date +%s.%N)"
+  # No window keeps the input focus: a focused text field blinks its caret, a repaint every half
+  # second, which would burden whichever program happened to get the focus.
+  "$build/bench/bench_mapwait" --unfocus
   sleep 10
   declare -A early=()
   for key in "${!running[@]}"; do early["$key"]="$(sample "${running[$key]}")"; done
