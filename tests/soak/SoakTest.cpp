@@ -13,6 +13,10 @@
 #include "soak/SoakSteps.h"
 #include "soak/SoakWorld.h"
 
+#ifndef TAVENOR_SOAK_DEFAULT_STEPS
+#define TAVENOR_SOAK_DEFAULT_STEPS 10000
+#endif
+
 namespace tavenor::soak {
 namespace {
 
@@ -54,7 +58,7 @@ std::vector<Step> Shrink(std::vector<Step> steps, std::string& failure)
 TEST(SoakTest, RandomWeeksKeepEveryRule)
 {
     const std::uint64_t seed = FromEnvironment("TAVENOR_SOAK_SEED", 20261222);
-    const int count = static_cast<int>(FromEnvironment("TAVENOR_SOAK_STEPS", 10000));
+    const int count = static_cast<int>(FromEnvironment("TAVENOR_SOAK_STEPS", TAVENOR_SOAK_DEFAULT_STEPS));
     const std::vector<Step> steps = GenerateSteps(seed, count);
 
     const auto started = std::chrono::steady_clock::now();
