@@ -11,6 +11,7 @@
 #include "store/ColourScheme.h"
 #include "support/TestFiles.h"
 #include "ui/Tavenor.h"
+#include "ui/Upozorneni.h"
 
 namespace tavenor::soak {
 
@@ -289,6 +290,39 @@ void SoakWorld::Fiddle()
         int value = 0;
         if (!sysutils::TryStrToInt(edit->Text(), value))
             Fail("a time or date field keeps \"" + edit->Text() + "\", not a number");
+    }
+}
+
+void SoakWorld::AnswerWarningDialog()
+{
+    if (!Running() || !Form2 || !Form2->Visible())
+        return;
+    ScanEvents();
+    std::mt19937_64 choice(random_());
+    switch (choice() % 10) {
+    case 0:
+    case 1:
+        Form2->BitBtn1.UserClick(); // OK
+        break;
+    case 2:
+    case 3:
+        Form2->BitBtn2.UserClick(); // Zrušit, then Yes or No
+        break;
+    case 4:
+    case 5:
+        Form2->UserCloseBox();
+        break;
+    case 6:
+        // The tray menu stays usable while the dialog is open.
+        if (Main().Zruitalarm1.Visible())
+            Main().Zruitalarm1.UserClick();
+        break;
+    case 7:
+        if (choice() % 4 == 0)
+            Main().Konec1.UserClick();
+        break;
+    default:
+        break; // leaves it open a while longer; the alarm may come meanwhile
     }
 }
 

@@ -293,29 +293,12 @@ int SoakWorld::Answer(const headless::ShownBox& box)
     return (box.flags & 0x0F) == vcl::MB_YESNO ? vcl::IDNO : vcl::IDOK;
 }
 
-void SoakWorld::AnswerWarningDialog()
-{
-    if (!Running() || !Form2 || !Form2->Visible())
-        return;
-    ScanEvents();
-    std::mt19937_64 choice(random_());
-    switch (choice() % 4) {
-    case 0:
-        Form2->BitBtn1.UserClick(); // OK
-        break;
-    case 1:
-        Form2->BitBtn2.UserClick(); // Zrušit, then Yes or No
-        break;
-    case 2:
-        Form2->UserCloseBox();
-        break;
-    default:
-        break; // leaves it open a while longer; the alarm may come meanwhile
-    }
-}
-
 void SoakWorld::OnTick()
 {
+    // Once the program has been told to end, its loop delivers nothing more; the virtual loop
+    // still runs the timers until the step is over, so the ticks stop here.
+    if (!Running())
+        return;
     Main().Timer1Timer();
     ScanEvents();
     if (noticeDue_) {
