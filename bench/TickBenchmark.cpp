@@ -25,6 +25,12 @@ headless::HeadlessPlatform& Program()
     if (!tavenor::Form1) {
         char pattern[] = "/tmp/tavenor-bench-XXXXXX";
         const std::string root = ::mkdtemp(pattern);
+        static std::string removeAtExit;
+        removeAtExit = root;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(removeAtExit, ignored);
+        });
         std::filesystem::create_directories(root + "/program");
         std::filesystem::copy_file(TAVENOR_SOURCE_DIR "/data/names.dat", root + "/program/names.dat");
         os::InstallFoldersForTesting(os::ProgramFolders{root + "/program", root + "/program", root + "/config"});

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -31,6 +33,13 @@ std::string Folder()
         char pattern[] = "/tmp/tavenor-fuzz-colour-XXXXXX";
         return std::string(::mkdtemp(pattern));
     }();
+    static const bool cleanedAtExit = [] {
+        return std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Folder(), ignored);
+        }) == 0;
+    }();
+    (void)cleanedAtExit;
     return folder;
 }
 

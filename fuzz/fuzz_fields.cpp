@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -45,6 +46,12 @@ void MakeProgramOnce()
         return;
     char pattern[] = "/tmp/tavenor-fuzz-fields-XXXXXX";
     const std::string root = ::mkdtemp(pattern);
+    static std::string removeAtExit;
+    removeAtExit = root;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(removeAtExit, ignored);
+    });
     std::filesystem::create_directories(root + "/program");
     std::filesystem::copy_file(TAVENOR_SOURCE_DIR "/data/names.dat", root + "/program/names.dat");
     os::InstallFoldersForTesting(os::ProgramFolders{root + "/program", root + "/program", root + "/config"});
