@@ -84,6 +84,21 @@ SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int ca
     registry_.RootKey = os::RegistryRoot::LocalMachine;
     if (key.empty() || !registry_.OpenKey(key, true))
         return StoreResult::KeyNotOpened;
+    // The values go to disk in one save: a crash or a failed write leaves the key as it was, never
+    // "Alarm" = 1 over the values of an older alarm.
+    registry_.BeginUpdate();
+    try {
+        WriteValues(record, cancelled);
+    } catch (...) {
+        registry_.CancelUpdate();
+        throw;
+    }
+    registry_.CommitUpdate();
+    return StoreResult::Stored;
+}
+
+void SavedAlarm::WriteValues(const AlarmRecord& record, int cancelled)
+{
     if (record.Armed && record.AtSetTime && cancelled == 0) {
         registry_.WriteBool("Alarm", true);
         registry_.WriteBool("BUpozorneni", record.WarningPending);
@@ -98,7 +113,6 @@ SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int ca
     } else {
         registry_.WriteBool("Alarm", false);
     }
-    return StoreResult::Stored;
 }
 
 } // namespace tavenor

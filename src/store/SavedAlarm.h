@@ -25,13 +25,17 @@ public:
     enum class StoreResult { Stored, KeyNotOpened };
     // Writes the record, or "Alarm" = 0 alone when no alarm-clock alarm is armed or the alarm was
     // cancelled in the warning dialog (`cancelled` 1): a cancelled alarm must not come back at the
-    // next start. A failing write throws ERegistryException; values written before it stay.
+    // next start. The values reach the disk in one save, so the key holds either
+    // the old values or all the new ones; a failing save throws ERegistryException and keeps the old.
     StoreResult StoreAlarm(const AlarmRecord& record, int cancelled);
 
     // The user's key: "\SOFTWARE\Orvelin\Tavenor\<user>\"; empty when the name cannot be had.
     static std::string UserKey();
 
 private:
+    // In this order; only "Alarm" = 0 when no alarm-clock alarm is to be kept.
+    void WriteValues(const AlarmRecord& record, int cancelled);
+
     os::TRegistry& registry_;
     bool restoreDone_ = false;
 };

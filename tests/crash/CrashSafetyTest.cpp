@@ -1,6 +1,6 @@
 // The saved state survives the program being killed at any moment while it stores it: the hive
-// always reads as a hive whose every value is the old or the new one (never a torn or foreign
-// value, never a file set aside as damaged), and Color.dat always holds the old or the new number.
+// always holds the old state whole or the new one whole (never some values of each, never a torn
+// file set aside as damaged), and Color.dat always holds the old or the new number.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -84,7 +84,7 @@ bool RunAndKill(const Folders& folders, std::chrono::microseconds delay)
     return ready;
 }
 
-TEST(CrashSafetyTest, KilledWhileStoringLeavesEveryValueOldOrNew)
+TEST(CrashSafetyTest, KilledWhileStoringLeavesTheOldStateOrTheNewOne)
 {
     Folders folders;
     const std::string hivePath = folders.config + "/registry.reg";
@@ -92,7 +92,6 @@ TEST(CrashSafetyTest, KilledWhileStoringLeavesEveryValueOldOrNew)
     const StoredState states[] = {State(0), State(1)};
     std::mt19937 random(20261222);
     const int rounds = 120;
-    int mixed = 0;
     for (int round = 0; round < rounds; ++round) {
         ASSERT_TRUE(RunAndKill(folders, std::chrono::microseconds(random() % 15000)))
             << "the helper never started storing (round " << round << ")";
@@ -121,21 +120,19 @@ TEST(CrashSafetyTest, KilledWhileStoringLeavesEveryValueOldOrNew)
         EXPECT_TRUE(message == states[0].message || message == states[1].message) << "round " << round << ": Zprava";
         EXPECT_TRUE(sound == states[0].alarmSound || sound == states[1].alarmSound) << "round " << round;
         EXPECT_TRUE(kind == states[0].kind || kind == states[1].kind) << "round " << round << ": Typ " << kind;
-        if (matches[0] != 5 && matches[1] != 5)
-            ++mixed;
+        EXPECT_TRUE(matches[0] == 5 || matches[1] == 5)
+            << "round " << round << ": the key holds some values of each state (" << matches[0] << " of the first, "
+            << matches[1] << " of the second)";
 
         const std::string colour = ReadFile(colourPath);
         EXPECT_TRUE(colour == sysutils::IntToStr(states[0].colour) || colour == sysutils::IntToStr(states[1].colour))
             << "round " << round << ": Color.dat holds \"" << colour << "\"";
     }
-    // Each value is written on its own, so a kill between two values leaves some of each state;
-    // say how often, as a figure for the log.
     int leftovers = 0;
     for (const std::string& folder : {folders.config, folders.program})
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             leftovers += entry.path().filename().string().find(".tmp") != std::string::npos;
-    std::printf("crash: %d rounds, %d left a mix of the two states' values, %d temporary files left behind\n",
-                rounds, mixed, leftovers);
+    std::printf("crash: %d rounds, %d temporary files left behind\n", rounds, leftovers);
 }
 
 } // namespace

@@ -378,26 +378,30 @@ TEST_F(SavedAlarmTest, AWriteThatFailsStopsTheCloseAndKeepsTheWindow)
     EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "-2147483633");
 }
 
-TEST_F(SavedAlarmTest, AWriteThatFailsMidwayKeepsWhatWasWrittenBeforeIt)
+TEST_F(SavedAlarmTest, AFailedStoreKeepsTheOldKeyWhole)
 {
+    // The key holds an earlier alarm; the store of a new one fails on its way to the disk. The key
+    // must then hold the earlier alarm entirely, never "Alarm" = 1 with some values of each.
     Start();
-    const sysutils::TDateTime at = TuesdayTen + OneHour;
-    ArmClockAlarm(at, "Napůl");
-    // Alarm, BUpozorneni and Vcas are written; Zprava fails.
-    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 4});
-    ExpectError("Failed to set data for 'Zprava'.");
+    const sysutils::TDateTime earlier = TuesdayTen + OneHour;
+    ArmClockAlarm(earlier, "Dřívější");
     QuitFromTray();
-    EXPECT_TRUE(Running()) << "the tray's Konec does not end the program either";
-    EXPECT_TRUE(Hive().ReadBool("Alarm"));
-    EXPECT_TRUE(Hive().ReadBool("Vcas"));
-    EXPECT_FALSE(Hive().ValueExists("Zprava"));
-    EXPECT_FALSE(Hive().ValueExists("Kdy"));
-    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "");
+    ASSERT_FALSE(Running());
+    Restart();
+    const sysutils::TDateTime later = TuesdayTen + 2 * OneHour;
+    ArmClockAlarm(later, "Pozdější");
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
+    ExpectError("Failed to set data for 'Alarm'.");
+    QuitFromTray();
+    EXPECT_TRUE(Running()) << "the tray's Konec does not end the program";
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Dřívější") << "nothing of the new alarm reached the key";
+    EXPECT_NEAR(Hive().ReadFloat("Kdy"), earlier, 1e-6);
+    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "15780518") << "the colour is not saved again";
 
     QuitFromTray();
     EXPECT_FALSE(Running());
-    EXPECT_EQ(Hive().ReadString("Zprava"), "Napůl");
-    EXPECT_NEAR(Hive().ReadFloat("Kdy"), at, 1e-6);
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Pozdější");
+    EXPECT_NEAR(Hive().ReadFloat("Kdy"), later, 1e-6);
 }
 
 } // namespace

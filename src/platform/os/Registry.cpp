@@ -109,6 +109,8 @@ std::optional<TRegistry::Value> TRegistry::ReadValue(const std::string& name)
 {
     if (!openKey_)
         return std::nullopt;
+    if (pending_)
+        return pending_->Value(*openKey_, name);
     const std::optional<Hive> hive = store_.Load();
     if (!hive)
         return std::nullopt;
@@ -119,12 +121,48 @@ void TRegistry::WriteValue(const std::string& name, const Value& value)
 {
     if (!openKey_)
         FailSet(name);
+    if (pending_) {
+        if (firstPendingName_.empty())
+            firstPendingName_ = name;
+        pending_->SetValue(*openKey_, name, value);
+        return;
+    }
     std::optional<Hive> hive = store_.Load();
     if (!hive)
         FailSet(name);
     hive->SetValue(*openKey_, name, value);
     if (!store_.Save(*hive))
         FailSet(name);
+}
+
+void TRegistry::BeginUpdate()
+{
+    firstPendingName_.clear();
+    std::optional<Hive> hive = store_.Load();
+    // A hive that cannot be read now fails at the commit, naming the first value.
+    pendingLoaded_ = hive.has_value();
+    pending_ = hive ? std::move(*hive) : Hive();
+}
+
+void TRegistry::CommitUpdate()
+{
+    if (!pending_)
+        return;
+    const Hive hive = std::move(*pending_);
+    const bool loaded = pendingLoaded_;
+    const std::string first = firstPendingName_;
+    CancelUpdate();
+    if (first.empty())
+        return;
+    if (!loaded || !store_.Save(hive))
+        FailSet(first);
+}
+
+void TRegistry::CancelUpdate()
+{
+    pending_.reset();
+    firstPendingName_.clear();
+    pendingLoaded_ = false;
 }
 
 TRegistry::Value TRegistry::Required(const std::string& name)

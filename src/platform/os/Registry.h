@@ -56,6 +56,15 @@ public:
 
     bool ValueExists(const std::string& name);
 
+    // Gathers the writes that follow into one save. Until CommitUpdate they are held in memory
+    // (reads see them); CommitUpdate then writes the hive once, so that a crash or a failed save
+    // leaves it as it was before the writes or as it is after all of them, never a mix. A failed
+    // commit throws "Failed to set data for '<the first value written>'" and keeps nothing.
+    // CancelUpdate (or destroying the accessor) drops the held writes.
+    void BeginUpdate();
+    void CommitUpdate();
+    void CancelUpdate();
+
     // Raw access for tests and tools; ReadValue gives std::nullopt for a missing value.
     std::optional<Value> ReadValue(const std::string& name);
     void WriteValue(const std::string& name, const Value& value);
@@ -68,6 +77,9 @@ private:
 
     HiveStore store_;
     std::optional<std::string> openKey_;
+    std::optional<Hive> pending_;       // the hive with the writes of an update not yet committed
+    std::string firstPendingName_;
+    bool pendingLoaded_ = false;
 };
 
 } // namespace os

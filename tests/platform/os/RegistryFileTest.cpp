@@ -261,3 +261,70 @@ TEST_F(RegistryFile, AHiveThatIsNotAFileIsSetAsideToo)
 
 } // namespace
 } // namespace os
+
+namespace os {
+namespace {
+
+class RegistryUpdate : public ::testing::Test {
+protected:
+    void TearDown() override { SetHiveFaultForTesting(std::nullopt); }
+
+    TempFolder folder;
+    std::string hivePath = folder / "registry.reg";
+};
+
+TEST_F(RegistryUpdate, WritesOfAnUpdateReachTheFileTogetherAtTheCommit)
+{
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    registry.WriteBool("Alarm", false);
+    const std::string before = ReadBytes(hivePath);
+
+    registry.BeginUpdate();
+    registry.WriteBool("Alarm", true);
+    registry.WriteString("Zprava", "nová");
+    EXPECT_EQ(ReadBytes(hivePath), before) << "nothing is on disk before the commit";
+    EXPECT_TRUE(registry.ReadBool("Alarm")) << "the accessor reads its own held writes";
+    registry.CommitUpdate();
+
+    TRegistry other(hivePath);
+    ASSERT_TRUE(other.OpenKey(kUserKey, false));
+    EXPECT_TRUE(other.ReadBool("Alarm"));
+    EXPECT_EQ(other.ReadString("Zprava"), "nová");
+}
+
+TEST_F(RegistryUpdate, AFailedCommitNamesTheFirstValueAndKeepsTheOldFileWhole)
+{
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    registry.WriteString("Zprava", "stará");
+    const std::string before = ReadBytes(hivePath);
+
+    registry.BeginUpdate();
+    registry.WriteBool("Alarm", true);
+    registry.WriteString("Zprava", "nová");
+    SetHiveFaultForTesting(HiveFault{HiveFaultStep::Rename, 1});
+    try {
+        registry.CommitUpdate();
+        ADD_FAILURE() << "the commit should fail";
+    } catch (const sysutils::ERegistryException& error) {
+        EXPECT_STREQ(error.what(), "Failed to set data for 'Alarm'");
+    }
+    EXPECT_EQ(ReadBytes(hivePath), before);
+    EXPECT_EQ(registry.ReadString("Zprava"), "stará") << "the failed update's writes are gone";
+}
+
+TEST_F(RegistryUpdate, ACancelledUpdateWritesNothing)
+{
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    const std::string before = ReadBytes(hivePath);
+    registry.BeginUpdate();
+    registry.WriteString("Zprava", "zahozená");
+    registry.CancelUpdate();
+    EXPECT_EQ(ReadBytes(hivePath), before);
+    EXPECT_EQ(registry.ReadString("Zprava"), "");
+}
+
+} // namespace
+} // namespace os
