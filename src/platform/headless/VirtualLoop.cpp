@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Timer.h"
 
 namespace headless {
@@ -118,7 +119,9 @@ void VirtualLoop::AdvanceBy(std::int64_t milliseconds)
     }
     advancing_ = true;
     const std::int64_t target = nowMs_ + milliseconds;
-    while (RunNext(target)) {
+    // Once the application has been told to end, its message loop runs nothing more, as the real
+    // one returns as soon as the running event is over.
+    while (!(vcl::Application && vcl::Application->Terminated()) && RunNext(target)) {
     }
     if (nowMs_ < target)
         nowMs_ = target;
