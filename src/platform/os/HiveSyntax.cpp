@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/os/Utf8.h"
+#include "platform/sysutils/Conversions.h"
 
 namespace os {
 
@@ -11,17 +12,6 @@ namespace {
 
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00";
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::string HexByte(unsigned char byte)
 {
@@ -175,7 +165,7 @@ private:
                 return false;
             unsigned number = 0;
             for (const char c : digits) {
-                const int digit = HexDigit(c);
+                const int digit = sysutils::HexDigitValue(c);
                 if (digit < 0)
                     return false;
                 number = number << 4 | static_cast<unsigned>(digit);
@@ -195,7 +185,7 @@ private:
                 return false;
             unsigned type = 0;
             for (std::size_t i = 4; i < close; ++i) {
-                const int digit = HexDigit(rest[i]);
+                const int digit = sysutils::HexDigitValue(rest[i]);
                 if (digit < 0)
                     return false;
                 type = type << 4 | static_cast<unsigned>(digit);
@@ -235,8 +225,8 @@ private:
             case 'x': {
                 if (at + 2 >= text.size())
                     return false;
-                const int high = HexDigit(text[at + 1]);
-                const int low = HexDigit(text[at + 2]);
+                const int high = sysutils::HexDigitValue(text[at + 1]);
+                const int low = sysutils::HexDigitValue(text[at + 2]);
                 if (high < 0 || low < 0)
                     return false;
                 out += static_cast<char>(high << 4 | low);
@@ -258,8 +248,8 @@ private:
         for (;;) {
             if (at + 2 > text.size())
                 return false;
-            const int high = HexDigit(text[at]);
-            const int low = HexDigit(text[at + 1]);
+            const int high = sysutils::HexDigitValue(text[at]);
+            const int low = sysutils::HexDigitValue(text[at + 1]);
             if (high < 0 || low < 0)
                 return false;
             data.push_back(static_cast<unsigned char>(high << 4 | low));

@@ -45,6 +45,13 @@ int ReadDigits(std::string_view part, std::size_t maxDigits)
     return value;
 }
 
+std::string TwoDigits(int value)
+{
+    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+}
+
+} // namespace
+
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -55,13 +62,6 @@ int HexDigitValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-std::string TwoDigits(int value)
-{
-    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
-}
-
-} // namespace
 
 std::string TimeToStr(TDateTime value)
 {

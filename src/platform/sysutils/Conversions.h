@@ -38,4 +38,7 @@ bool TryStrToInt(const std::string& text, int& value);
 
 std::string IntToStr(long long value);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
+
 } // namespace sysutils
