@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "platform/qt/QtConvert.h"
+#include "platform/qt/StandardIconEngine.h"
 
 namespace qtbackend {
 
@@ -45,7 +46,7 @@ void ButtonPeer::ShowGlyph()
         widget->setIcon(QIcon());
         return;
     }
-    widget->setIcon(widget->style()->standardIcon(standard, nullptr, widget));
+    widget->setIcon(QIcon(new StandardIconEngine(standard, widget)));
     widget->setIconSize(QSize(16, 16));
 }
 

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
+#include <QImageReader>
 #include <QPalette>
 
 #include <algorithm>
@@ -63,7 +66,14 @@ QPixmap GlyphPixmap(const vcl::TBitmap& bitmap, int numGlyphs)
     if (bitmap.Empty())
         return {};
     const auto& bytes = bitmap.FileBytes();
-    QImage image = QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "BMP");
+    // Read as a BMP with Qt's guessing turned off: with a format but guessing on, Qt still asks
+    // every image-format plugin whether it reads it, which loads them all into the process.
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, QByteArrayLiteral("bmp"));
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     if (image.isNull())
         return {};
     const int states = std::max(1, numGlyphs);

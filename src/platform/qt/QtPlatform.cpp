@@ -4,9 +4,13 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QFileInfo>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPixmap>
 #include <QTranslator>
 
 #include "platform/qt/ButtonPeer.h"
@@ -72,10 +76,16 @@ QtPlatform::~QtPlatform()
 
 bool QtPlatform::SetApplicationIcon(const std::string& path)
 {
-    const QIcon icon(ToQString(path));
-    if (icon.isNull() || icon.availableSizes().isEmpty())
+    // The picture is decoded by the format its name ends in, with Qt's guessing from the contents
+    // turned off: a guess asks every image-format plugin in turn, which loads each of them (and
+    // the libraries they link) into the process for good, at start and for a built-in format.
+    const QString file = ToQString(path);
+    QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QImage picture = reader.read();
+    if (picture.isNull())
         return false;
-    QApplication::setWindowIcon(icon);
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture)));
     return true;
 }
 
