@@ -32,6 +32,12 @@ ninja -C "$build" tavenor tavenor_data bench_baseline bench_mapwait bench_tick >
 
 runs="${BENCH_RUNS:-5}"
 if [ "${BENCH_LONG:-}" = "1" ]; then late=600; else late="${BENCH_SECONDS:-60}"; fi
+# The rates are taken between the early sample at 10 s and the late one, so the late one must
+# come after it.
+if ! [[ "$late" =~ ^[0-9]+$ ]] || [ "$late" -le 10 ]; then
+  echo "bench: BENCH_SECONDS must be a whole number above 10 (got $late)" >&2
+  exit 2
+fi
 work="$(mktemp -d /tmp/tavenor-bench-XXXXXX)"
 samples="$work/samples.tsv"
 : >"$samples"
