@@ -25,11 +25,6 @@ set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
 
-bash scripts/install-deps.sh
-build="$top/build-bench"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVENOR_BENCH=ON -DTAVENOR_TESTS=OFF >/dev/null
-ninja -C "$build" tavenor tavenor_data bench_baseline bench_mapwait bench_tick >/dev/null
-
 runs="${BENCH_RUNS:-5}"
 if [ "${BENCH_LONG:-}" = "1" ]; then late=600; else late="${BENCH_SECONDS:-60}"; fi
 # The rates are taken between the early sample at 10 s and the late one, so the late one must
@@ -38,6 +33,12 @@ if ! [[ "$late" =~ ^[0-9]+$ ]] || [ "$late" -le 10 ]; then
   echo "bench: BENCH_SECONDS must be a whole number above 10 (got $late)" >&2
   exit 2
 fi
+
+bash scripts/install-deps.sh
+build="$top/build-bench"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVENOR_BENCH=ON -DTAVENOR_TESTS=OFF >/dev/null
+ninja -C "$build" tavenor tavenor_data bench_baseline bench_mapwait bench_tick >/dev/null
+
 work="$(mktemp -d /tmp/tavenor-bench-XXXXXX)"
 samples="$work/samples.tsv"
 : >"$samples"
