@@ -2,16 +2,13 @@
 // alarm counting down (and with none), and how fast virtual time runs with the 500 ms ticks.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/headless/HeadlessPlatform.h"
-#include "platform/os/ProgramFolders.h"
-#include "platform/os/UserName.h"
+#include "platform/headless/TemporaryFolders.h"
 #include "platform/sysutils/DateTime.h"
 #include "platform/vcl/Application.h"
 #include "ui/Startup.h"
@@ -23,18 +20,7 @@ headless::HeadlessPlatform& Program()
 {
     static headless::HeadlessPlatform platform;
     if (!tavenor::Form1) {
-        char pattern[] = "/tmp/tavenor-bench-XXXXXX";
-        const std::string root = ::mkdtemp(pattern);
-        static std::string removeAtExit;
-        removeAtExit = root;
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(removeAtExit, ignored);
-        });
-        std::filesystem::create_directories(root + "/program");
-        std::filesystem::copy_file(TAVENOR_SOURCE_DIR "/data/names.dat", root + "/program/names.dat");
-        os::InstallFoldersForTesting(os::ProgramFolders{root + "/program", root + "/program", root + "/config"});
-        os::SetUserNameForTesting(std::string("bench"));
+        headless::UseTemporaryProgramFolders("tavenor-bench", "bench", TAVENOR_SOURCE_DIR "/data/names.dat");
         platform.user.SetBoxResponder([](const headless::ShownBox& box) {
             std::fprintf(stderr, "unexpected box: %s: %s\n", box.caption.c_str(), box.text.c_str());
             std::abort();

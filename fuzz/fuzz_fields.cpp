@@ -4,17 +4,14 @@
 // an integer within its valid range, the lead field is empty or an integer, and no chain of
 // change handlers runs away (their nesting is bounded; libFuzzer's -timeout catches a loop).
 
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "FuzzCheck.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "platform/os/ProgramFolders.h"
-#include "platform/os/UserName.h"
+#include "platform/headless/TemporaryFolders.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/Application.h"
 #include "ui/Startup.h"
@@ -44,18 +41,7 @@ void MakeProgramOnce()
     static headless::HeadlessPlatform platform;
     if (Form1)
         return;
-    char pattern[] = "/tmp/tavenor-fuzz-fields-XXXXXX";
-    const std::string root = ::mkdtemp(pattern);
-    static std::string removeAtExit;
-    removeAtExit = root;
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(removeAtExit, ignored);
-    });
-    std::filesystem::create_directories(root + "/program");
-    std::filesystem::copy_file(TAVENOR_SOURCE_DIR "/data/names.dat", root + "/program/names.dat");
-    os::InstallFoldersForTesting(os::ProgramFolders{root + "/program", root + "/program", root + "/config"});
-    os::SetUserNameForTesting(std::string("fuzz"));
+    headless::UseTemporaryProgramFolders("tavenor-fuzz-fields", "fuzz", TAVENOR_SOURCE_DIR "/data/names.dat");
     platform.user.SetBoxResponder([](const headless::ShownBox& box) {
         // Only the lead's unit list may fail, on an empty lead; any other report is a broken rule.
         FUZZ_CHECK(reportAllowed && box.text == "'' is not a valid integer value.", "unexpected box \"%s\"",
