@@ -169,4 +169,7 @@ private:
 
 extern TForm1* Form1;
 
+// Minutes and seconds as the fields show them: a "0" before a value below 10 ("07", "42").
+std::string TwoDigits(int value);
+
 } // namespace tavenor

@@ -12,14 +12,13 @@ namespace tavenor {
 using sysutils::IntToStr;
 using sysutils::StrToInt;
 
-namespace {
-
 std::string TwoDigits(int value)
 {
-    return value < 10 ? "0" + IntToStr(value) : IntToStr(value);
+    std::string text = IntToStr(value);
+    if (value < 10)
+        text.insert(0, 1, '0');
+    return text;
 }
-
-} // namespace
 
 void TForm1::WireEvents()
 {

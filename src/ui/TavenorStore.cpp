@@ -34,8 +34,8 @@ void TForm1::FillTimeAndDateFields(int& day, int& month)
 {
     const sysutils::TimeOfDay time = sysutils::DecodeTime(Now());
     Edit1.SetText(sysutils::IntToStr(time.hour));
-    Edit2.SetText(time.minute < 10 ? "0" + sysutils::IntToStr(time.minute) : sysutils::IntToStr(time.minute));
-    Edit3.SetText(time.second < 10 ? "0" + sysutils::IntToStr(time.second) : sysutils::IntToStr(time.second));
+    Edit2.SetText(TwoDigits(time.minute));
+    Edit3.SetText(TwoDigits(time.second));
     const sysutils::CalendarDate date = sysutils::DecodeDate(Now());
     Edit4.SetText(sysutils::IntToStr(date.day));
     Edit5.SetText(sysutils::IntToStr(date.month));
