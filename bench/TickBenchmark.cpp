@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/headless/HeadlessPlatform.h"
-#include "platform/headless/TemporaryFolders.h"
+#include "platform/os/TemporaryProgramFolders.h"
 #include "platform/sysutils/DateTime.h"
 #include "platform/vcl/Application.h"
 #include "ui/Startup.h"
@@ -20,7 +20,7 @@ headless::HeadlessPlatform& Program()
 {
     static headless::HeadlessPlatform platform;
     if (!tavenor::Form1) {
-        headless::UseTemporaryProgramFolders("tavenor-bench", "bench", TAVENOR_SOURCE_DIR "/data/names.dat");
+        os::UseTemporaryProgramFolders("tavenor-bench", "bench", TAVENOR_SOURCE_DIR "/data/names.dat");
         platform.user.SetBoxResponder([](const headless::ShownBox& box) {
             std::fprintf(stderr, "unexpected box: %s: %s\n", box.caption.c_str(), box.text.c_str());
             std::abort();

@@ -2,16 +2,13 @@
 // either the colour is taken (and saving it writes its decimal text, which loads back the same),
 // or the load fails with EConvertError and the colour is left alone.
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "FuzzCheck.h"
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/os/TemporaryFolder.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/vcl/Memo.h"
@@ -27,20 +24,11 @@ struct Target : tavenor::ColourTarget {
     void SpreadColour() override { ++spread; }
 };
 
-std::string Folder()
+// Removed with the other statics when the fuzzer exits.
+const std::string& Folder()
 {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/tavenor-fuzz-colour-XXXXXX";
-        return std::string(::mkdtemp(pattern));
-    }();
-    static const bool cleanedAtExit = [] {
-        return std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        }) == 0;
-    }();
-    (void)cleanedAtExit;
-    return folder;
+    static const os::TemporaryFolder folder("tavenor-fuzz-colour");
+    return folder.Path();
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 #include "FuzzCheck.h"
 #include "platform/headless/HeadlessPlatform.h"
-#include "platform/headless/TemporaryFolders.h"
+#include "platform/os/TemporaryProgramFolders.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/Application.h"
 #include "ui/Startup.h"
@@ -41,7 +41,7 @@ void MakeProgramOnce()
     static headless::HeadlessPlatform platform;
     if (Form1)
         return;
-    headless::UseTemporaryProgramFolders("tavenor-fuzz-fields", "fuzz", TAVENOR_SOURCE_DIR "/data/names.dat");
+    os::UseTemporaryProgramFolders("tavenor-fuzz-fields", "fuzz", TAVENOR_SOURCE_DIR "/data/names.dat");
     platform.user.SetBoxResponder([](const headless::ShownBox& box) {
         // Only the lead's unit list may fail, on an empty lead; any other report is a broken rule.
         FUZZ_CHECK(reportAllowed && box.text == "'' is not a valid integer value.", "unexpected box \"%s\"",

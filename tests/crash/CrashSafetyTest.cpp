@@ -21,6 +21,7 @@
 #include "crash/CrashStoreHelper.h"
 #include "platform/os/HiveSyntax.h"
 #include "platform/os/Registry.h"
+#include "platform/os/TemporaryProgramFolders.h"
 #include "platform/sysutils/Conversions.h"
 
 namespace tavenor::crash {
@@ -32,27 +33,8 @@ std::string ReadFile(const std::string& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-class Folders {
-public:
-    Folders()
-    {
-        char pattern[] = "/tmp/tavenor-crash-XXXXXX";
-        root = ::mkdtemp(pattern);
-        program = root + "/program";
-        config = root + "/config";
-        std::filesystem::create_directories(program);
-        std::filesystem::copy_file(TAVENOR_SOURCE_DIR "/data/names.dat", program + "/names.dat");
-    }
-    ~Folders()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root, program, config;
-};
-
 // Starts the helper, waits for it to say it is storing, lets it run `delay`, kills it.
-bool RunAndKill(const Folders& folders, std::chrono::microseconds delay)
+bool RunAndKill(const os::TemporaryProgramFolders& folders, std::chrono::microseconds delay)
 {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
@@ -60,7 +42,7 @@ bool RunAndKill(const Folders& folders, std::chrono::microseconds delay)
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(out[1], STDOUT_FILENO);
-        ::execl(TAVENOR_CRASH_HELPER, TAVENOR_CRASH_HELPER, folders.program.c_str(), folders.config.c_str(),
+        ::execl(TAVENOR_CRASH_HELPER, TAVENOR_CRASH_HELPER, folders.ProgramFolder().c_str(), folders.ConfigFolder().c_str(),
                 static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -86,9 +68,11 @@ bool RunAndKill(const Folders& folders, std::chrono::microseconds delay)
 
 TEST(CrashSafetyTest, KilledWhileStoringLeavesTheOldStateOrTheNewOne)
 {
-    Folders folders;
-    const std::string hivePath = folders.config + "/registry.reg";
-    const std::string colourPath = folders.program + "/Color.dat";
+    // The helper's folders; it is told them on its command line.
+    const os::TemporaryProgramFolders folders("tavenor-crash", "alice");
+    folders.CopyIntoProgramFolder(TAVENOR_SOURCE_DIR "/data/names.dat", "names.dat");
+    const std::string hivePath = folders.ConfigFolder() + "/registry.reg";
+    const std::string colourPath = folders.ProgramFolder() + "/Color.dat";
     const StoredState states[] = {State(0), State(1)};
     std::mt19937 random(20261222);
     const int rounds = 120;
@@ -98,7 +82,7 @@ TEST(CrashSafetyTest, KilledWhileStoringLeavesTheOldStateOrTheNewOne)
 
         const std::string text = ReadFile(hivePath);
         ASSERT_TRUE(os::ParseHive(text).has_value()) << "round " << round << ": the hive is damaged:\n" << text;
-        for (const auto& entry : std::filesystem::directory_iterator(folders.config))
+        for (const auto& entry : std::filesystem::directory_iterator(folders.ConfigFolder()))
             ASSERT_EQ(entry.path().filename().string().find(".damaged"), std::string::npos)
                 << "a hive was set aside as damaged";
 
@@ -129,7 +113,7 @@ TEST(CrashSafetyTest, KilledWhileStoringLeavesTheOldStateOrTheNewOne)
             << "round " << round << ": Color.dat holds \"" << colour << "\"";
     }
     int leftovers = 0;
-    for (const std::string& folder : {folders.config, folders.program})
+    for (const std::string& folder : {folders.ConfigFolder(), folders.ProgramFolder()})
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             leftovers += entry.path().filename().string().find(".tmp") != std::string::npos;
     std::printf("crash: %d rounds, %d temporary files left behind\n", rounds, leftovers);

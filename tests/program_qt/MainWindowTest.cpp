@@ -17,9 +17,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
-#include "platform/os/ProgramFolders.h"
-#include "platform/os/UserName.h"
+#include "platform/os/TemporaryProgramFolders.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/Screenshot.h"
 #include "platform/qt/UpDownPeer.h"
@@ -47,16 +47,9 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavenor-qt-XXXXXX";
-        root = ::mkdtemp(pattern);
-        const std::string program = root + "/program";
-        fs::create_directories(program);
-        const fs::path data = fs::path(TAVENOR_SOURCE_DIR) / "data";
-        fs::copy_file(data / "names.dat", program + "/names.dat");
-        fs::copy(data / "bmp", program + "/bmp", fs::copy_options::recursive);
-        fs::copy(data / "glyphs", program + "/glyphs", fs::copy_options::recursive);
-        os::InstallFoldersForTesting(os::ProgramFolders{program, program, root + "/config"});
-        os::SetUserNameForTesting("alice");
+        folders.emplace("tavenor-qt", "alice");
+        for (const char* name : {"names.dat", "bmp", "glyphs"})
+            folders->CopyIntoProgramFolder(std::string(TAVENOR_SOURCE_DIR "/data/") + name, name);
 
         CreateProgram();
         vcl::Application->BeginRun();
@@ -70,10 +63,7 @@ protected:
     {
         DestroyProgram();
         Settle(10);
-        os::InstallFoldersForTesting(std::nullopt);
-        os::SetUserNameForTesting(std::nullopt);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        folders.reset();
     }
 
     template <class W>
@@ -82,7 +72,7 @@ protected:
         return qobject_cast<W*>(WidgetOf(control));
     }
 
-    std::string root;
+    std::optional<os::TemporaryProgramFolders> folders;
     QWidget* window = nullptr;
 };
 

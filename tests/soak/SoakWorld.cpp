@@ -1,17 +1,14 @@
 #include "soak/SoakWorld.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 #include "app/AlarmEngine.h"
 #include "app/TrayHint.h"
-#include "platform/os/ProgramFolders.h"
 #include "platform/os/Registry.h"
-#include "platform/os/UserName.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
@@ -52,17 +49,13 @@ bool ClosesProgram(int kind)
 } // namespace
 
 SoakWorld::SoakWorld()
+    : folders_("tavenor-soak", UserName), root_(folders_.Root()), programFolder_(folders_.ProgramFolder()),
+      configFolder_(folders_.ConfigFolder())
 {
-    char pattern[] = "/tmp/tavenor-soak-XXXXXX";
-    root_ = ::mkdtemp(pattern);
-    programFolder_ = root_ + "/program";
-    configFolder_ = root_ + "/config/Orvelin/Tavenor";
+    folders_.CopyIntoProgramFolder(testing::NamesDatSource(), "names.dat");
     std::filesystem::create_directories(programFolder_ + "/bmp");
-    std::filesystem::copy_file(testing::NamesDatSource(), programFolder_ + "/names.dat");
     WriteFile(programFolder_ + "/bmp/obnovit.bmp", testing::SmallBitmap());
     WriteFile(programFolder_ + "/bmp/minimalizovat.bmp", testing::SmallBitmap());
-    os::InstallFoldersForTesting(os::ProgramFolders{programFolder_, programFolder_, configFolder_});
-    os::SetUserNameForTesting(std::string(UserName));
 
     platform_ = std::make_unique<headless::HeadlessPlatform>();
     headless::SetFailureHandler([this](const std::string& message) { Fail("headless backend: " + message); });
@@ -75,10 +68,6 @@ SoakWorld::~SoakWorld()
     Stop();
     platform_.reset();
     headless::SetFailureHandler(nullptr);
-    os::InstallFoldersForTesting(std::nullopt);
-    os::SetUserNameForTesting(std::nullopt);
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
 }
 
 double SoakWorld::SimulatedDays() const

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/os/TemporaryProgramFolders.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Graphics.h"
 #include "soak/SoakSteps.h"
@@ -83,8 +84,9 @@ private:
     std::string SoundPath(const char* what, int arming) const;
     int Roll(int below) { return static_cast<int>(random_() % static_cast<std::uint64_t>(below)); }
 
-    std::unique_ptr<headless::HeadlessPlatform> platform_;
+    os::TemporaryProgramFolders folders_;
     std::string root_, programFolder_, configFolder_;
+    std::unique_ptr<headless::HeadlessPlatform> platform_;
     std::mt19937_64 random_;
     std::vector<std::string> failures_;
     std::int64_t startMs_ = 0;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/os/TemporaryFolder.h"
 #include "support/ChildProcess.h"
 
 namespace tavenor::testing {
@@ -109,11 +110,8 @@ PrivateLogind::PrivateLogind(Logind logind)
 {
     static std::atomic<int> counter{0};
     busName_ = "tavenor-private-logind-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    char pattern[] = "/tmp/tavenor-logind-XXXXXX";
-    if (!mkdtemp(pattern))
-        throw std::runtime_error("PrivateLogind: cannot make a temporary folder");
-    folder_ = pattern;
-    address_ = "unix:path=" + folder_ + "/system_bus_socket";
+    folder_ = std::make_unique<os::TemporaryFolder>("tavenor-logind");
+    address_ = "unix:path=" + folder_->Path() + "/system_bus_socket";
 
     if (const char* previous = std::getenv("DBUS_SYSTEM_BUS_ADDRESS")) {
         hadPreviousAddress_ = true;
@@ -146,8 +144,7 @@ void PrivateLogind::Cleanup()
         setenv("DBUS_SYSTEM_BUS_ADDRESS", previousAddress_.c_str(), 1);
     else
         unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
+    folder_.reset();
 }
 
 bool PrivateLogind::IsSystemBus() const
@@ -158,12 +155,12 @@ bool PrivateLogind::IsSystemBus() const
 
 void PrivateLogind::StartBus()
 {
-    const std::string config = folder_ + "/system.conf";
+    const std::string config = folder_->Path() + "/system.conf";
     std::string text = BusConfig;
-    text.replace(text.find("@SOCKET@"), 8, folder_ + "/system_bus_socket");
+    text.replace(text.find("@SOCKET@"), 8, folder_->Path() + "/system_bus_socket");
     std::ofstream(config) << text;
 
-    const std::string log = folder_ + "/dbus-daemon.log";
+    const std::string log = folder_->Path() + "/dbus-daemon.log";
     daemon_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"}, log);
 
@@ -181,7 +178,7 @@ void PrivateLogind::StartBus()
 
 void PrivateLogind::StartMock()
 {
-    const std::string log = folder_ + "/dbusmock.log";
+    const std::string log = folder_->Path() + "/dbusmock.log";
     mock_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"}, log);
 

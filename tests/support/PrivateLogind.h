@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+namespace os {
+class TemporaryFolder;
+}
+
 namespace tavenor::testing {
 
 class ChildProcess;
@@ -64,7 +68,7 @@ private:
     void AddAutoSession();
     std::vector<std::string> CallsOn(const char* path) const;
 
-    std::string folder_;
+    std::unique_ptr<os::TemporaryFolder> folder_;
     std::string address_;
     std::string busName_;         // this fixture's own connection to the private bus
     std::string previousAddress_;

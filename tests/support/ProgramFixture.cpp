@@ -1,11 +1,9 @@
 #include "support/ProgramFixture.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "platform/os/ProgramFolders.h"
 #include "platform/os/UserName.h"
 #include "platform/vcl/Application.h"
 #include "support/TestFiles.h"
@@ -25,29 +23,23 @@ ProgramFixture::~ProgramFixture()
 
 void ProgramFixture::SetUp()
 {
-    char pattern[] = "/tmp/tavenor-test-XXXXXX";
-    root = ::mkdtemp(pattern);
-    programFolder = root + "/program";
-    configFolder = root + "/config/Orvelin/Tavenor";
-    std::filesystem::create_directories(programFolder);
-    os::InstallFoldersForTesting(os::ProgramFolders{programFolder, programFolder, configFolder});
-    os::SetUserNameForTesting(userName);
+    folders_.emplace("tavenor-test", userName);
+    root = folders_->Root();
+    programFolder = folders_->ProgramFolder();
+    configFolder = folders_->ConfigFolder();
 }
 
 void ProgramFixture::TearDown()
 {
     Stop();
     EXPECT_TRUE(platform.user.AllBoxesShown()) << platform.user.PendingBoxes() << " expected box(es) never shown";
-    os::InstallFoldersForTesting(std::nullopt);
-    os::SetUserNameForTesting(std::nullopt);
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
+    folders_.reset();
 }
 
 void ProgramFixture::PrepareFolders()
 {
     if (withNamesDat && !std::filesystem::exists(ProgramFolderFile("names.dat")))
-        std::filesystem::copy_file(NamesDatSource(), ProgramFolderFile("names.dat"));
+        folders_->CopyIntoProgramFolder(NamesDatSource(), "names.dat");
     if (withGlyphs) {
         std::filesystem::create_directories(programFolder + "/bmp");
         WriteFile(ProgramFolderFile("bmp/obnovit.bmp"), SmallBitmap());

@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/headless/HeadlessPlatform.h"
+#include "platform/os/TemporaryProgramFolders.h"
 #include "ui/Oaplikaci.h"
 #include "ui/Tavenor.h"
 #include "ui/Upozorneni.h"
@@ -67,6 +69,8 @@ protected:
 
 private:
     void PrepareFolders();
+
+    std::optional<os::TemporaryProgramFolders> folders_;
 };
 
 } // namespace tavenor::testing

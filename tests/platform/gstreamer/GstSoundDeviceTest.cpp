@@ -2,6 +2,7 @@
 #include "platform/gstreamer/GstSoundSystem.h"
 #include "platform/gstreamer/SoundFiles.h"
 #include "platform/media/MediaPlayer.h"
+#include "platform/os/TemporaryFolder.h"
 #include "platform/sysutils/Exceptions.h"
 
 #include <gtest/gtest.h>
@@ -33,9 +34,6 @@ class GstSoundDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/tavenor-gst-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
         tavenor::testing::WriteToneWav(Path("tone.wav"), 0.5);
         tavenor::testing::WriteToneWav(Path("long.wav"), 5.0);
         tavenor::testing::WriteToneMp3(Path("tone.mp3"), 0.5);
@@ -46,10 +44,9 @@ protected:
     void TearDown() override
     {
         unsetenv("TAVENOR_AUDIO_SINK");
-        fs::remove_all(folder_);
     }
 
-    std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+    std::string Path(const std::string& name) const { return folder_ / name; }
 
     // The sink is read at each Open.
     static void UseSink(const std::string& description)
@@ -69,7 +66,7 @@ protected:
         return true;
     }
 
-    fs::path folder_;
+    const os::TemporaryFolder folder_{"tavenor-gst"};
 };
 
 struct SoundKind {

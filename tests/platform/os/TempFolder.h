@@ -5,32 +5,12 @@
 #include <iterator>
 #include <string>
 
-#include <stdlib.h>
+#include "platform/os/TemporaryFolder.h"
 
 namespace os::testing {
 
-// A fresh folder under /tmp, removed with everything in it when the test ends.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/tavenor-os-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+// A fresh folder of the test's own, removed with everything in it when the test ends.
+using TempFolder = os::TemporaryFolder;
 
 inline std::string ReadBytes(const std::string& path)
 {
