@@ -21,6 +21,8 @@ packages=(
   libx11-dev bc
   # packaging
   dpkg-dev fakeroot file
+  # the Windows build (scripts/build-windows.sh): the cross compiler, and wine to run its tests
+  g++-mingw-w64-x86-64-posix wine64
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds Tavenor and runs every test: the normal build, then (in CI, or with TAVENOR_SANITIZE=1)
-# once more with the address and undefined-behaviour sanitizers.
+# Builds Tavenor and runs every test: the normal build, the Windows build under wine, then (in CI,
+# or with TAVENOR_SANITIZE=1) once more with the address and undefined-behaviour sanitizers.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$top"
@@ -18,6 +18,8 @@ run_suite() {
 }
 
 run_suite build
+echo "== the Windows build (MinGW-w64), its tests under wine =="
+bash scripts/build-windows.sh
 # Before the sanitizer suite, so that the run still closes with ctest's summary.
 if [ "${CI:-}" = "true" ] || [ "${TAVENOR_FUZZ:-}" = "1" ]; then
   echo "== the fuzz targets: regression inputs replayed, then a short run of each =="

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Cross-builds Tavenor for 64-bit Windows (MinGW-w64, cmake/mingw-w64-x86_64.cmake) in
+# build-windows/ and runs its tests under wine64.
+#
+#   bash scripts/build-windows.sh            build, then run the tests under wine
+#   bash scripts/build-windows.sh --build    build only
+#
+# The tests run in a wine prefix of their own, made in a fresh temporary folder and removed at the
+# end (its wineserver is stopped first, for that prefix only), with wine's debug output off.
+# TAVENOR_BUILD_DIR chooses another build folder, TAVENOR_WINDOWS_JOBS the parallel jobs
+# (default: the cores, at most 6; wine runs one wineserver per prefix, so more jobs gain little).
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+
+build_dir="${TAVENOR_BUILD_DIR:-$top/build-windows}"
+cores="$(nproc)"
+jobs="${TAVENOR_WINDOWS_JOBS:-$(( cores < 6 ? cores : 6 ))}"
+
+# What builds for Windows so far; the rest of the platform layer follows.
+targets=(sysutils_test data_test)
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+# Debian's wine64 package keeps its programs in /usr/lib/wine; the wine package would add
+# wrappers on PATH.
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
+export WINEDEBUG=-all
+prefix=""
+stop_wine() {
+  if [ -n "$prefix" ]; then
+    WINEPREFIX="$prefix" "$wineserver" -k || true
+    rm -rf "$prefix"
+  fi
+}
+trap stop_wine EXIT
+
+# Discovering the tests runs each executable under wine once, already at build time.
+prefix="$(mktemp -d "${TMPDIR:-/tmp}/tavenor-wine.XXXXXX")"
+export WINEPREFIX="$prefix"
+
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}"
+ninja -C "$build_dir" -j "$jobs" "${targets[@]}"
+
+if [ "${1:-}" = "--build" ]; then
+  exit 0
+fi
+
+# Only the executables built above are run (ctest lists the others as "_NOT_BUILT").
+(cd "$build_dir" && ctest --output-on-failure -j "$jobs" --timeout 300 -E '_NOT_BUILT$')
