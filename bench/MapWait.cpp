@@ -1,20 +1,25 @@
-// Starts a program and says how long it took until a top-level window with the given name was
-// mapped on the X display, in milliseconds from just before the start; then leaves the program
-// running and prints its process id.
+// Starts a program and says how long it took until a top-level window with the given name (a
+// shell pattern: "*KShutdown*") was mapped on the X display, in milliseconds from just before the
+// start; then leaves the program running and prints its process id.
 //   bench_mapwait NAME TIMEOUT_MS PROGRAM [ARGS...]
 // Output: "<milliseconds> <pid>", or "timeout <pid>" (the program is killed then).
 //   bench_mapwait --unfocus
 // Takes the input focus from every window, so that no program of a run blinks a text caret
 // (a repaint every half second) while the others do not.
+//   bench_mapwait --focus NAME
+// Gives the input focus to the mapped top-level window of that name, as a window manager does
+// when the user clicks it; fails when there is none.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fnmatch.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -52,6 +57,31 @@ std::string WindowName(Display* display, Window window)
     return name;
 }
 
+bool NameMatches(const std::string& name, const std::string& pattern)
+{
+    return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
+}
+
+// A mapped child of the root (a top-level window, there being no window manager) of that name.
+Window FindMapped(Display* display, const std::string& pattern)
+{
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parent, &children, &count))
+        return 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+            NameMatches(WindowName(display, children[i]), pattern))
+            found = children[i];
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -64,6 +94,19 @@ int main(int argc, char** argv)
         XSync(display, False);
         XCloseDisplay(display);
         return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--focus") == 0) {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display)
+            return 2;
+        const Window window = FindMapped(display, argv[2]);
+        if (window)
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+        if (!window)
+            std::fprintf(stderr, "no mapped window named %s\n", argv[2]);
+        return window ? 0 : 1;
     }
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s NAME TIMEOUT_MS PROGRAM [ARGS...]\n", argv[0]);
@@ -84,6 +127,8 @@ int main(int argc, char** argv)
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        // Our own output is the one line the caller reads; the program's goes with our errors.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
         execvp(argv[3], argv + 3);
         _exit(127);
     }
@@ -94,7 +139,7 @@ int main(int argc, char** argv)
             XNextEvent(display, &event);
             if (event.type != MapNotify)
                 continue;
-            if (WindowName(display, event.xmap.window) == wanted) {
+            if (NameMatches(WindowName(display, event.xmap.window), wanted)) {
                 std::printf("%.1f %d\n", NowMs() - started, static_cast<int>(child));
                 return 0;
             }

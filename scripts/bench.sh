@@ -3,13 +3,16 @@
 # run (bench/baseline: one 515×343 window of about thirty controls, a tray icon, a 500 ms timer
 # rewriting two labels and the tooltip), and with kshutdown as a third column when it is installed.
 # Not a test: it prints figures and the targets they are held against, and fails on nothing.
+# Each program starts with a config folder and a session bus of its own, so no program hands over
+# to another copy on a shared bus, and none reads another's state.
 #
 #   bash scripts/bench.sh                 BENCH_RUNS runs (default 5) of each measurement, the
 #                                         late figures after BENCH_SECONDS (default 60 s)
 #   BENCH_LONG=1 bash scripts/bench.sh    the late figures after 10 minutes instead
+#   BENCH_JOBS=N                          build with N jobs (default: all cores)
 #
-# Under a virtual X display (Xvfb) with a tray host (trayer) and a session bus of its own, a
-# Release build in build-bench/:
+# On a virtual desktop of its own (scripts/virtual_desktop.py: Xvfb, a tray host), a Release build
+# in build-bench/:
 #   start-up     exec to the main window mapped (bench_mapwait waits for its MapNotify)
 #   memory       RSS, PSS and private (USS) from /proc/PID/smaps_rollup, 10 s after the start and
 #                at the end; the programs of one run run side by side, so PSS splits the shared
@@ -19,6 +22,9 @@
 #                down (an alarm-clock alarm a day ahead, put in the hive before the start)
 #   wake-ups     voluntary context switches of all threads per minute, same window
 #                (no window has the input focus meanwhile, so no caret blinks in any)
+#   focused      CPU and wake-ups the same way with the window shown and holding the input focus,
+#                as a user has it: each program alone on the display, one after the other (only
+#                one window can hold the focus), its window focused as a click would
 #   tick         Google Benchmark of one tick on the headless backend (bench/TickBenchmark.cpp)
 #   simulation   simulated days per second of wall time on the headless backend
 set -euo pipefail
@@ -34,83 +40,69 @@ if ! [[ "$late" =~ ^[0-9]+$ ]] || [ "$late" -le 10 ]; then
   exit 2
 fi
 
-bash scripts/install-deps.sh
+desktop="$top/scripts/virtual_desktop.py"
+# The script runs itself again on a virtual desktop of its own.
+if [ "${TAVENOR_VIRTUAL_DESKTOP:-}" != "1" ]; then
+  bash scripts/install-deps.sh
+  exec /usr/bin/python3 "$desktop" run --size 1280x1024 -- bash "$top/scripts/bench.sh" "$@"
+fi
+
 build="$top/build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVENOR_BENCH=ON -DTAVENOR_TESTS=OFF >/dev/null
-ninja -C "$build" tavenor tavenor_data bench_baseline bench_mapwait bench_tick >/dev/null
+ninja -C "$build" -j "${BENCH_JOBS:-$(nproc)}" tavenor tavenor_data bench_baseline bench_mapwait bench_tick bench_store_alarm >/dev/null
 
-work="$(mktemp -d /tmp/tavenor-bench-XXXXXX)"
+work="$(mktemp -d -t tavenor-bench-XXXXXX)"
 samples="$work/samples.tsv"
 : >"$samples"
 
-pids=()
-bus_pid=""
+# The programs still running, each with its bus (only these are ever signalled: a process id
+# may be reused once its process has ended).
+declare -A bus_of=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
+  for pid in "${!bus_of[@]}"; do kill -- "-$pid" 2>/dev/null || true; kill "${bus_of[$pid]}" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-display_number=120
-while [ -e "/tmp/.X${display_number}-lock" ] || [ -e "/tmp/.X11-unix/X${display_number}" ]; do
-  display_number=$((display_number + 1))
-done
-export DISPLAY=":${display_number}"
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-bus_info="$(dbus-daemon --session --fork --print-address=1 --print-pid=1)"
-export DBUS_SESSION_BUS_ADDRESS="$(sed -n 1p <<<"$bus_info")"
-bus_pid="$(sed -n 2p <<<"$bus_info")"
-trayer --edge top --align right --widthtype request --height 24 --transparent false >/dev/null 2>&1 &
-pids+=($!)
-sleep 1
-export QT_QPA_PLATFORM=xcb
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# name|window title|command
+# name|window title (a shell pattern)|command
 programs=("tavenor|Tavenor 1.0 CZ|$build/tavenor" "baseline|Baseline 1.0|$build/bench/bench_baseline")
 if command -v kshutdown >/dev/null 2>&1; then
-  programs+=("kshutdown|KShutdown*|$(command -v kshutdown)")
+  programs+=("kshutdown|*KShutdown*|$(command -v kshutdown)")
 fi
 
-# A config folder of its own for each start; "armed" puts an alarm-clock alarm a day ahead in it.
+# A config folder of its own for each start; "armed" puts an alarm-clock alarm a day ahead in it,
+# with the program's own writer.
 new_config() {
   local folder
   folder="$(mktemp -d "$work/config-XXXXXX")"
   if [ "${1:-}" = "armed" ]; then
-    mkdir -p "$folder/Orvelin/Tavenor"
-    /usr/bin/python3 - "$folder/Orvelin/Tavenor/registry.reg" "$(id -un)" <<'PY'
-import datetime, struct, sys
-path, user = sys.argv[1], sys.argv[2]
-# Whole seconds, as the main window's fields give an alarm clock.
-now = datetime.datetime.now().replace(microsecond=0)
-days = (now - datetime.datetime(1899, 12, 30)).total_seconds() / 86400
-hexof = lambda value: ",".join("%02x" % b for b in struct.pack("<d", value))
-with open(path, "w") as f:
-    f.write("Windows Registry Editor Version 5.00\n\n")
-    f.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\%s]\n" % user)
-    f.write('"Alarm"=dword:00000001\n"BUpozorneni"=dword:00000000\n"Vcas"=dword:00000001\n')
-    f.write('"Zprava"="bench"\n"Zvuk upozorneni"=""\n"Zvuk alarmu"=""\n')
-    f.write('"Kdy"=hex:%s\n"Start"=hex:%s\n"Upozorneni"=hex:%s\n"Typ"=dword:00000000\n'
-            % (hexof(days + 1), hexof(days), hexof(0.0)))
-PY
+    XDG_CONFIG_HOME="$folder" "$build/bench/bench_store_alarm"
   fi
   echo "$folder"
 }
 
-# Starts a program, waits for its window; echoes "<ms> <pid>".
+# Starts a program with a config folder and a session bus of its own and waits for its window.
+# Sets started_ms (or "timeout") and started_pid.
 start_program() {
-  local title="$1" command="$2" config="$3"
-  XDG_CONFIG_HOME="$config" "$build/bench/bench_mapwait" "$title" 30000 "$command"
+  local title="$1" command="$2" config="$3" address bus
+  read -r address bus < <(/usr/bin/python3 "$desktop" session-bus)
+  read -r started_ms started_pid < <(DBUS_SESSION_BUS_ADDRESS="$address" XDG_CONFIG_HOME="$config" \
+    "$build/bench/bench_mapwait" "$title" 30000 "$command" 2>>"$work/programs.log")
+  bus_of["$started_pid"]="$bus"
+  if [ "$started_ms" = "timeout" ]; then
+    echo "bench: no window \"$title\" within 30 s from $command; left out of this run" \
+      "(the programs' output: $work/programs.log, kept until the end)" >&2
+  fi
 }
 
+# Ends a program (its process group: bench_mapwait starts it in one of its own) and its bus.
 stop_program() {
-  kill "$1" 2>/dev/null || true
-  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
-  kill -9 "$1" 2>/dev/null || true
+  kill -- "-$1" 2>/dev/null || kill "$1" 2>/dev/null || true
+  local ended=""
+  for _ in $(seq 1 50); do kill -0 "$1" 2>/dev/null || { ended=1; break; }; sleep 0.1; done
+  [ -n "$ended" ] || kill -9 -- "-$1" 2>/dev/null || kill -9 "$1" 2>/dev/null || true
+  kill "${bus_of[$1]}" 2>/dev/null || true
+  unset "bus_of[$1]"
 }
 
 # "<rss kB> <pss kB> <uss kB> <cpu ticks> <voluntary switches> <gst plugins mapped>"
@@ -131,22 +123,43 @@ echo "bench: start-up, $runs runs each"
 for run in $(seq 1 "$runs"); do
   for entry in "${programs[@]}"; do
     IFS='|' read -r name title command <<<"$entry"
-    read -r ms pid < <(start_program "$title" "$command" "$(new_config)")
-    echo -e "$name\tstartup_ms\t$ms" >>"$samples"
-    stop_program "$pid"
+    start_program "$title" "$command" "$(new_config)"
+    echo -e "$name\tstartup_ms\t$started_ms" >>"$samples"
+    stop_program "$started_pid"
   done
 done
+
+# Writes the figures of one program between two samples; mode: idle, armed or focused.
+record_rates() {
+  local name="$1" mode="$2" early="$3" final="$4" minutes
+  read -r rss0 pss0 uss0 cpu0 sw0 gst0 <<<"$early"
+  read -r rss1 pss1 uss1 cpu1 sw1 gst1 <<<"$final"
+  minutes="$(echo "($late - 10) / 60" | bc -l)"
+  {
+    if [ "$mode" != "focused" ]; then
+      echo -e "$name\trss10_kB_$mode\t$rss0"
+      echo -e "$name\tpss10_kB_$mode\t$pss0"
+      echo -e "$name\tuss10_kB_$mode\t$uss0"
+      echo -e "$name\trssend_kB_$mode\t$rss1"
+      echo -e "$name\tpssend_kB_$mode\t$pss1"
+      echo -e "$name\tussend_kB_$mode\t$uss1"
+      echo -e "$name\tgst_plugins_mapped_$mode\t$gst1"
+    fi
+    echo -e "$name\tcpu_ms_per_min_$mode\t$(echo "($cpu1 - $cpu0) / 1000000 / $minutes" | bc -l)"
+    echo -e "$name\twakeups_per_min_$mode\t$(echo "($sw1 - $sw0) / $minutes" | bc -l)"
+  } >>"$samples"
+}
 
 echo "bench: memory, CPU and wake-ups, $runs runs of ${late} s each (BENCH_LONG=1 for 10 minutes)"
 for run in $(seq 1 "$runs"); do
   declare -A running=()
   for entry in "${programs[@]}"; do
     IFS='|' read -r name title command <<<"$entry"
-    read -r _ pid < <(start_program "$title" "$command" "$(new_config)")
-    running["$name idle"]="$pid"
+    start_program "$title" "$command" "$(new_config)"
+    [ "$started_ms" = "timeout" ] || running["$name idle"]="$started_pid"
     if [ "$name" = "tavenor" ]; then
-      read -r _ pid < <(start_program "$title" "$command" "$(new_config armed)")
-      running["$name armed"]="$pid"
+      start_program "$title" "$command" "$(new_config armed)"
+      [ "$started_ms" = "timeout" ] || running["$name armed"]="$started_pid"
     fi
   done
   # No window keeps the input focus: a focused text field blinks its caret, a repaint every half
@@ -160,24 +173,26 @@ for run in $(seq 1 "$runs"); do
   declare -A final=()
   for key in "${!running[@]}"; do final["$key"]="$(sample "${running[$key]}")"; done
   for key in "${!running[@]}"; do
-    read -r rss0 pss0 uss0 cpu0 sw0 gst0 <<<"${early[$key]}"
-    read -r rss1 pss1 uss1 cpu1 sw1 gst1 <<<"${final[$key]}"
-    name="${key% *}"; mode="${key#* }"
-    minutes="$(echo "($late - 10) / 60" | bc -l)"
-    {
-      echo -e "$name\trss10_kB_$mode\t$rss0"
-      echo -e "$name\tpss10_kB_$mode\t$pss0"
-      echo -e "$name\tuss10_kB_$mode\t$uss0"
-      echo -e "$name\trssend_kB_$mode\t$rss1"
-      echo -e "$name\tpssend_kB_$mode\t$pss1"
-      echo -e "$name\tussend_kB_$mode\t$uss1"
-      echo -e "$name\tcpu_ms_per_min_$mode\t$(echo "($cpu1 - $cpu0) / 1000000 / $minutes" | bc -l)"
-      echo -e "$name\twakeups_per_min_$mode\t$(echo "($sw1 - $sw0) / $minutes" | bc -l)"
-      echo -e "$name\tgst_plugins_mapped_$mode\t$gst1"
-    } >>"$samples"
+    record_rates "${key% *}" "${key#* }" "${early[$key]}" "${final[$key]}"
   done
   for key in "${!running[@]}"; do stop_program "${running[$key]}"; done
   unset running early final
+done
+
+echo "bench: shown and focused, $runs runs of ${late} s for each program, one program at a time"
+for run in $(seq 1 "$runs"); do
+  for entry in "${programs[@]}"; do
+    IFS='|' read -r name title command <<<"$entry"
+    start_program "$title" "$command" "$(new_config)"
+    [ "$started_ms" != "timeout" ] || continue
+    if "$build/bench/bench_mapwait" --focus "$title"; then
+      sleep 10
+      early_sample="$(sample "$started_pid")"
+      sleep "$(echo "$late - 10" | bc)"
+      record_rates "$name" focused "$early_sample" "$(sample "$started_pid")"
+    fi
+    stop_program "$started_pid"
+  done
 done
 
 echo "bench: one tick and the simulation speed (Google Benchmark, headless backend)"
@@ -218,6 +233,8 @@ rows = [
     ("CPU ms per minute, armed", "cpu_ms_per_min_armed", "cpu_ms_per_min_idle", 0.5),
     ("wake-ups per minute, idle", "wakeups_per_min_idle", "wakeups_per_min_idle", None),
     ("wake-ups per minute, armed", "wakeups_per_min_armed", "wakeups_per_min_idle", 1.0),
+    ("CPU ms per minute, shown and focused", "cpu_ms_per_min_focused", "cpu_ms_per_min_focused", None),
+    ("wake-ups per minute, shown and focused", "wakeups_per_min_focused", "wakeups_per_min_focused", None),
 ]
 others = [n for n in names if n not in ("tavenor", "baseline")]
 header = "| figure | Tavenor | baseline | ratio | target |" + "".join(" %s |" % n for n in others)
@@ -234,6 +251,12 @@ for label, ours, theirs, target in rows:
         aim = "≤ %.2f× %s" % (target, "met" if t / b <= target else "MISSED")
     extra = "".join(" %s |" % figure(n, theirs)[1] for n in others)
     print("| %s | %s | %s | %s | %s |%s" % (label, ttext, btext, ratio, aim, extra))
+if "kshutdown" in names:
+    t, _ = figure("tavenor", "cpu_ms_per_min_focused")
+    k, _ = figure("kshutdown", "cpu_ms_per_min_focused")
+    if t is not None and k:
+        print("| CPU per minute, shown and focused, against kshutdown's | %.1f | | %.2f× | ≤ 1.00× %s |"
+              % (t, t / k, "met" if t <= k else "MISSED"))
 gst, _ = figure("tavenor", "gst_plugins_mapped_armed")
 print("| GStreamer plugins mapped in Tavenor at the end (none until a sound plays) | %d | | | 0 |" % (gst or 0))
 bench = {b["name"]: b for b in json.load(open(tick_json))["benchmarks"]}

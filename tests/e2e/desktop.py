@@ -1,6 +1,7 @@
-"""A throw-away desktop for driving the real Tavenor program: a virtual X display (Xvfb), a
-session bus of its own (with the accessibility bus that at-spi starts on it), a tray host, and
-the program under a temporary config folder, so the real user's state is never touched.
+"""A throw-away desktop for driving the real Tavenor program: the project's virtual desktop
+(scripts/virtual_desktop.py: Xvfb, a session bus of its own, a tray host, each waited for until
+ready), the accessibility bus that at-spi starts on that session bus, and the program under a
+temporary home and config folder, so the real user's state is never touched.
 
 Everything started here is ended by Desktop.close(), also when a test fails half-way. Programs are
 started by argument vector only.
@@ -11,102 +12,54 @@ Run with /usr/bin/python3: pyatspi and Xlib are Debian's modules.
 import os
 import re
 import shutil
-import signal
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from virtual_desktop import VirtualDesktop, find_window, open_display, painted, wait_for  # noqa: E402,F401
 
 
 class Skip(Exception):
     """The accessibility layer could not be started at all: the test cannot run here."""
 
 
-def wait_for(what, predicate, timeout=15.0, interval=0.1, describe=None):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > end:
-            seen = "; " + describe() if describe else ""
-            raise AssertionError("timed out after %.0f s waiting for %s%s" % (timeout, what, seen))
-        time.sleep(interval)
-
-
-def free_display():
-    number = 90
-    while os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
-        number += 1
-    return number
-
-
 class Desktop:
-    def __init__(self, screenshot_folder):
+    def __init__(self, screenshot_folder, size="1024x768"):
         self.root = tempfile.mkdtemp(prefix="tavenor-e2e-")
         self.screenshot_folder = screenshot_folder
         os.makedirs(screenshot_folder, exist_ok=True)
-        self.processes = []
-        self.bus_pid = None
         self.program = None
-        self.env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "QT_QPA_PLATFORM", "SESSION_MANAGER"):
-            self.env.pop(name, None)
         self.config_home = os.path.join(self.root, "config")
         os.makedirs(self.config_home)
-        runtime = os.path.join(self.root, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        self.env.update({
+        base = dict(os.environ)
+        base.pop("QT_QPA_PLATFORM", None)
+        base.update({
             "HOME": os.path.join(self.root, "home"),
             "XDG_CONFIG_HOME": self.config_home,
-            "XDG_RUNTIME_DIR": runtime,
             "LANG": "C.UTF-8",
         })
-        os.makedirs(self.env["HOME"])
+        os.makedirs(base["HOME"])
+        self.virtual = VirtualDesktop(size, base)
+        self.env = self.virtual.env
+        self.processes = self.virtual.processes
 
     # Start and end.
 
     def start(self):
         try:
-            self._start_display()
-            self._start_bus()
-            self._start_tray()
+            self.virtual.start()
+            # This process talks to the same bus and display through pyatspi and Xlib.
+            os.environ["DBUS_SESSION_BUS_ADDRESS"] = self.env["DBUS_SESSION_BUS_ADDRESS"]
+            os.environ["DISPLAY"] = self.env["DISPLAY"]
             self._connect_accessibility()
         except BaseException:
             self.close()
             raise
 
     def _spawn(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=self.env, stdin=subprocess.DEVNULL, start_new_session=True, **kwargs)
-        self.processes.append(process)
-        return process
-
-    def _start_display(self):
-        number = free_display()
-        self.env["DISPLAY"] = ":%d" % number
-        log = open(os.path.join(self.root, "xvfb.log"), "wb")
-        xvfb = self._spawn(["Xvfb", self.env["DISPLAY"], "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                           stdout=log, stderr=subprocess.STDOUT)
-
-        def answers():
-            if xvfb.poll() is not None:
-                raise AssertionError("Xvfb ended at once; see %s" % log.name)
-            return subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL).returncode == 0
-
-        wait_for("Xvfb on " + self.env["DISPLAY"], answers)
-
-    def _start_bus(self):
-        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             env=self.env, stdout=subprocess.PIPE, check=True, text=True, timeout=20).stdout.split()
-        self.env["DBUS_SESSION_BUS_ADDRESS"] = out[0]
-        self.bus_pid = int(out[1])
-        # This process talks to the same bus and display through pyatspi.
-        os.environ["DBUS_SESSION_BUS_ADDRESS"] = out[0]
-        os.environ["DISPLAY"] = self.env["DISPLAY"]
-
-    def _start_tray(self):
-        self._spawn(["trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-                     "--transparent", "false"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return self.virtual.spawn(argv, **kwargs)
 
     def _connect_accessibility(self):
         # The accessibility bus is started on the session bus by its activation file; asking for
@@ -130,22 +83,7 @@ class Desktop:
                 self.program.wait(5)
             except subprocess.TimeoutExpired:
                 self.program.kill()
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                try:
-                    os.killpg(process.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-        if self.bus_pid:
-            try:
-                os.kill(self.bus_pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            self.bus_pid = None
+        self.virtual.close()
         shutil.rmtree(self.root, ignore_errors=True)
 
     # The program.
@@ -156,9 +94,7 @@ class Desktop:
                     "QT_ACCESSIBILITY": "1"})
         env.update(extra_env or {})
         self.program_log = open(os.path.join(self.screenshot_folder, "program.log"), "wb")
-        self.program = subprocess.Popen([executable], env=env, stdin=subprocess.DEVNULL, stdout=self.program_log,
-                                        stderr=subprocess.STDOUT, start_new_session=True)
-        self.processes.append(self.program)
+        self.program = self.virtual.spawn([executable], env=env, stdout=self.program_log, stderr=subprocess.STDOUT)
         return self.program
 
     def application(self, name="tavenor", timeout=30):
@@ -271,36 +207,21 @@ class Desktop:
     # Screenshots and windows of the X display.
 
     def x_window(self, title, timeout=15):
-        from Xlib import X, display as xdisplay
-        connection = xdisplay.Display(self.env["DISPLAY"])
-        net_name = connection.intern_atom("_NET_WM_NAME")
-        utf8 = connection.intern_atom("UTF8_STRING")
-
-        def search(window):
-            try:
-                attributes = window.get_attributes()
-                prop = window.get_full_property(net_name, utf8)
-                name = prop.value.decode("utf-8") if prop else None
-                if name == title and attributes.map_state == X.IsViewable:
-                    return window.id
-                for child in window.query_tree().children:
-                    found = search(child)
-                    if found:
-                        return found
-            except Exception:
-                return None
-            return None
-
+        connection = open_display(self.env["DISPLAY"])
         try:
-            return wait_for("the X window %r" % title, lambda: search(connection.screen().root), timeout)
+            return wait_for("the X window %r" % title, lambda: find_window(connection, title), timeout)
         finally:
             connection.close()
 
     def screenshot(self, title, file_name):
         path = os.path.join(self.screenshot_folder, file_name)
         window = self.x_window(title)
-        time.sleep(0.5)  # let the window paint
-        subprocess.run(["import", "-window", str(window), path], env=self.env, check=True, timeout=30)
+        connection = open_display(self.env["DISPLAY"])
+        try:
+            wait_for("the X window %r to be drawn" % title, lambda: painted(connection, window), 10)
+        finally:
+            connection.close()
+        self.virtual.screenshot(path, window)
         return path
 
     def tray_centre(self):
