@@ -2,6 +2,7 @@
 
 #include "app/AlarmRecord.h"
 #include "platform/os/PowerService.h"
+#include "power/PowerReason.h"
 
 namespace tavenor {
 
@@ -38,20 +39,34 @@ bool Lookup(std::int32_t kind, Action& action)
     }
 }
 
-constexpr const char* NoPowerManager = "správce napájení (systemd-logind) není na systémové sběrnici D-Bus dostupný";
-
 // What the program does once the box is closed, said so that a window that vanishes (or one that
 // stays) does not surprise the user.
 enum class Afterwards { ProgramEnds, ProgramStays, Silent };
 
-void SayNotDone(PowerHost& host, const Action& action, const std::string& reason, Afterwards afterwards)
+void SayNotDone(PowerHost& host, const Action& action, const os::PowerOutcome& outcome, Afterwards afterwards)
 {
-    std::string text = std::string(action.failure) + "\n\nDůvod: " + (reason.empty() ? "neznámý" : reason);
+    std::string text = std::string(action.failure) + "\n\nDůvod: " + PowerReason(outcome) + ".";
     if (afterwards == Afterwards::ProgramEnds)
         text += "\n\nProgram se nyní ukončí.";
     else if (afterwards == Afterwards::ProgramStays)
         text += "\n\nProgram zůstává spuštěný.";
     host.ShowPowerFailure(text, PowerFailureCaption);
+}
+
+// The request waits in the message loop, so a tick (or a tray command the loop delivers) can ask
+// for another power action while one is still out. The machine is already on its way to the
+// first one; a second request would only race it, so it is not made.
+bool requestOut = false;
+
+os::PowerOutcome RequestOnce(os::PowerRequest request)
+{
+    if (requestOut)
+        return {os::PowerFailure::InProgress, {}};
+    requestOut = true;
+    struct Done {
+        ~Done() { requestOut = false; }
+    } done;
+    return os::CurrentPowerService().Request(request);
 }
 
 } // namespace
@@ -69,7 +84,7 @@ void RunPowerAction(std::int32_t kind, PowerHost& host)
     const bool privilege = EnableShutdownPrivilege();
     if (kind == atHibernate && !privilege) {
         // Hibernation needs the power manager: without it nothing is closed and nothing asked.
-        SayNotDone(host, action, NoPowerManager, Afterwards::ProgramStays);
+        SayNotDone(host, action, {os::PowerFailure::ManagerAbsent, {}}, Afterwards::ProgramStays);
         return;
     }
     // The close handler stores the alarm and the colour and asks the application to end; a
@@ -78,9 +93,9 @@ void RunPowerAction(std::int32_t kind, PowerHost& host)
     if (action.closing == Closing::MainWindowFirst)
         host.CloseMainWindow();
     // Hibernation is not followed by a forced power-off: the machine is left as it resumes.
-    const os::PowerOutcome outcome = os::CurrentPowerService().Request(action.request);
-    if (!outcome.done)
-        SayNotDone(host, action, outcome.reason,
+    const os::PowerOutcome outcome = RequestOnce(action.request);
+    if (!outcome.Done())
+        SayNotDone(host, action, outcome,
                    action.closing == Closing::MainWindowFirst ? Afterwards::ProgramEnds : Afterwards::Silent);
 }
 

@@ -76,6 +76,31 @@ TEST_F(PowerScenarioTest, AfterStandbyAnAlarmStillAheadCountsOnAndOneThatPassedF
     EXPECT_FALSE(Terminated());
 }
 
+// The request waits in the loop: the program ticks on while the power manager thinks, and a power
+// alarm that falls due meanwhile does not send a second request after the first.
+TEST_F(PowerScenarioTest, WhileASlowRequestIsOutTheClockGoesOnAndNoSecondRequestIsMade)
+{
+    Start();
+    platform.power.answerAfterMs = 8000;
+    ArmDirectly(DirectAlarm(atPowerOff, 3.2, 0));
+    std::vector<std::string> clockWhileOut;
+    for (int second = 1; second <= 6; ++second)
+        platform.loop.At(second * 1000, [&] { clockWhileOut.push_back(Form1->Label1.Caption()); });
+    headless::ExpectedBox box;
+    box.caption = "Akce se nezdařila";
+    box.text = "Počítač se nepodařilo vypnout.\n\nDůvod: jiné vypnutí nebo uspání počítače už probíhá.\n\n"
+               "Program se nyní ukončí.";
+    box.flags = vcl::MB_ICONWARNING;
+    platform.user.ExpectBox(std::move(box));
+    Main().Aktivovatspornreim1.UserClick(); // standby, answered after 8 s
+    EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::Standby))
+        << "the alarm that fired during the standby request asked for nothing more";
+    ASSERT_EQ(clockWhileOut.size(), 6u);
+    for (std::size_t i = 1; i < clockWhileOut.size(); ++i)
+        EXPECT_NE(clockWhileOut[i], clockWhileOut[i - 1]) << "the clock went on while the request was out";
+    EXPECT_FALSE(Main().Record().Armed) << "the alarm fired";
+}
+
 TEST_F(PowerScenarioTest, AKindOutsideTheListFiresWithoutAnyAction)
 {
     Start();

@@ -207,13 +207,13 @@ void PrintTo(const RefusalCase& row, std::ostream* out)
 
 const RefusalCase refusalCases[] = {
     {"PowerOffDenied", atPowerOff, "PowerOff", PrivateLogind::On::Manager,
-     "Počítač se nepodařilo vypnout.\n\nDůvod: Přístup odepřen.\n\nProgram se nyní ukončí.", true},
+     "Počítač se nepodařilo vypnout.\n\nDůvod: systém tuto akci tomuto uživateli nepovoluje (Smí jen správce).\n\nProgram se nyní ukončí.", true},
     {"StandbyDenied", atStandby, "Suspend", PrivateLogind::On::Manager,
-     "Úsporný režim se nepodařilo aktivovat.\n\nDůvod: Přístup odepřen.", false},
+     "Úsporný režim se nepodařilo aktivovat.\n\nDůvod: systém tuto akci tomuto uživateli nepovoluje (Smí jen správce).", false},
     {"LogOffTerminateDenied", atLogOff, "Terminate", PrivateLogind::On::Session,
-     "Uživatele se nepodařilo odhlásit.\n\nDůvod: Přístup odepřen.\n\nProgram se nyní ukončí.", true},
+     "Uživatele se nepodařilo odhlásit.\n\nDůvod: systém tuto akci tomuto uživateli nepovoluje (Smí jen správce).\n\nProgram se nyní ukončí.", true},
     {"HibernateDenied", atHibernate, "Hibernate", PrivateLogind::On::Manager,
-     "Počítač se nepodařilo hybernizovat.\n\nDůvod: Přístup odepřen.\n\nProgram se nyní ukončí.", true},
+     "Počítač se nepodařilo hybernizovat.\n\nDůvod: systém tuto akci tomuto uživateli nepovoluje (Smí jen správce).\n\nProgram se nyní ukončí.", true},
 };
 
 class EachRefusal : public PowerActionsTest, public ::testing::WithParamInterface<RefusalCase> {};
@@ -222,7 +222,7 @@ TEST_P(EachRefusal, IsSaidInOneBoxAndTheProgramGoesOnAsAfterATakenRequest)
 {
     const RefusalCase& row = GetParam();
     StartWithoutStoredFiles();
-    logind_->RefuseWith(row.method, "org.freedesktop.DBus.Error.AccessDenied", "Přístup odepřen.", row.on);
+    logind_->RefuseWith(row.method, "org.freedesktop.DBus.Error.AccessDenied", "Smí jen správce.", row.on);
     ArmDirectly(DirectAlarm(row.kind, 3.2, 0));
     headless::ExpectedBox box;
     box.caption = "Akce se nezdařila";
@@ -254,8 +254,8 @@ protected:
 };
 
 constexpr const char* HibernateWithoutLogind =
-    "Počítač se nepodařilo hybernizovat.\n\nDůvod: správce napájení (systemd-logind) není na systémové sběrnici "
-    "D-Bus dostupný\n\nProgram zůstává spuštěný.";
+    "Počítač se nepodařilo hybernizovat.\n\nDůvod: správce napájení systému není dostupný.\n\n"
+    "Program zůstává spuštěný.";
 
 TEST_F(WithoutLogind, TheTraysHibernateClosesNothingAndSaysSo)
 {
@@ -292,8 +292,9 @@ TEST_F(WithoutLogind, APowerOffClosesAndThenSaysTheRequestCouldNotBeMade)
     platform.user.ExpectBox(std::move(box));
     Form1->Vypnoutpota1.UserClick();
     ASSERT_EQ(platform.user.ShownBoxes().size(), 1u);
-    EXPECT_THAT(LastBox().text, HasSubstr("Počítač se nepodařilo vypnout.\n\nDůvod: "));
-    EXPECT_THAT(LastBox().text, HasSubstr("org.freedesktop.login1")) << "the bus's reason names what is missing";
+    EXPECT_EQ(LastBox().text, "Počítač se nepodařilo vypnout.\n\nDůvod: správce napájení systému není dostupný.\n\n"
+                              "Program se nyní ukončí.")
+        << "in Czech, without the bus's English boilerplate";
     EXPECT_THAT(service_.requests, ElementsAre(os::PowerRequest::PowerOff));
     EXPECT_TRUE(atRequest.colourStored);
     EXPECT_TRUE(Terminated()) << "the program still ends";

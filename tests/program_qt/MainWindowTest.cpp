@@ -27,6 +27,7 @@
 #include "platform/vcl/Application.h"
 #include "ui/Startup.h"
 #include "ui/Tavenor.h"
+#include "program_qt/QtProgramFixture.h"
 
 namespace tavenor::testing {
 namespace {
@@ -34,47 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 using qtbackend::WidgetOf;
 
-// Lets the real loop run for a while, so that posted work and the window's exposure happen.
-void Settle(int milliseconds = 50)
-{
-    bool over = false;
-    QTimer::singleShot(milliseconds, [&over] { over = true; });
-    while (!over)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        folders.emplace("tavenor-qt", "alice");
-        for (const char* name : {"names.dat", "bmp", "glyphs"})
-            folders->CopyIntoProgramFolder(std::string(TAVENOR_SOURCE_DIR "/data/") + name, name);
-
-        CreateProgram();
-        vcl::Application->BeginRun();
-        window = WidgetOf(*Form1);
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        Settle();
-    }
-
-    void TearDown() override
-    {
-        DestroyProgram();
-        Settle(10);
-        folders.reset();
-    }
-
-    template <class W>
-    W* WidgetAs(const vcl::TControl& control)
-    {
-        return qobject_cast<W*>(WidgetOf(control));
-    }
-
-    std::optional<os::TemporaryProgramFolders> folders;
-    QWidget* window = nullptr;
-};
+using MainWindowTest = QtProgramFixture;
 
 TEST_F(MainWindowTest, TheWindowHasItsSizeCaptionAndBorder)
 {

@@ -228,26 +228,38 @@ void PrivateLogind::AddAutoSession()
 void PrivateLogind::RefuseWith(const std::string& method, const std::string& errorName, const std::string& message,
                                On on)
 {
+    static const std::regex errorNameSyntax("[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+");
+    if (!std::regex_match(errorName, errorNameSyntax))
+        throw std::invalid_argument("PrivateLogind::RefuseWith: not a D-Bus error name: " + errorName);
+    ReplaceMethod(method, on,
+                  "raise dbus.exceptions.DBusException(bytes.fromhex('" + Hex(message)
+                      + "').decode('utf-8'), name='" + errorName + "')");
+}
+
+void PrivateLogind::SlowDown(const std::string& method, int seconds, On on)
+{
+    std::string code = "__import__('time').sleep(" + std::to_string(seconds) + ")";
+    if (method == "GetSession")
+        code += "\nret = '/org/freedesktop/login1/session/' + ('c1' if args[0] == 'auto' else args[0])";
+    ReplaceMethod(method, on, code);
+}
+
+void PrivateLogind::ReplaceMethod(const std::string& method, On on, const std::string& code)
+{
     const MethodShape* shape = nullptr;
     for (const MethodShape& known : knownMethods)
         if (method == known.name && on == known.on)
             shape = &known;
     if (!shape)
-        throw std::invalid_argument("PrivateLogind::RefuseWith: unknown method " + method);
-    static const std::regex errorNameSyntax("[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+");
-    if (!std::regex_match(errorName, errorNameSyntax))
-        throw std::invalid_argument("PrivateLogind::RefuseWith: not a D-Bus error name: " + errorName);
-
-    const std::string code = "raise dbus.exceptions.DBusException(bytes.fromhex('" + Hex(message)
-        + "').decode('utf-8'), name='" + errorName + "')";
-    QDBusMessage refuse = QDBusMessage::createMethodCall(LogindName, on == On::Manager ? ManagerPath : SessionPath,
-                                                         MockInterface, "AddMethod");
-    refuse << QString(on == On::Manager ? ManagerInterface : SessionInterface) << QString(shape->name)
-           << QString(shape->in) << QString(shape->out) << QString::fromStdString(code);
-    const QDBusMessage reply = QDBusConnection(QString::fromStdString(busName_)).call(refuse, QDBus::Block,
+        throw std::invalid_argument("PrivateLogind: unknown method " + method);
+    QDBusMessage replace = QDBusMessage::createMethodCall(LogindName, on == On::Manager ? ManagerPath : SessionPath,
+                                                          MockInterface, "AddMethod");
+    replace << QString(on == On::Manager ? ManagerInterface : SessionInterface) << QString(shape->name)
+            << QString(shape->in) << QString(shape->out) << QString::fromStdString(code);
+    const QDBusMessage reply = QDBusConnection(QString::fromStdString(busName_)).call(replace, QDBus::Block,
                                                                                       CallTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
-        throw std::runtime_error("PrivateLogind::RefuseWith failed: " + reply.errorMessage().toStdString());
+        throw std::runtime_error("PrivateLogind: AddMethod failed: " + reply.errorMessage().toStdString());
 }
 
 std::vector<std::string> PrivateLogind::Calls() const

@@ -27,7 +27,7 @@ class ChildProcess;
 // Calls() and SessionCalls() read back what the mock was asked, oldest first, one text per
 // call: the method name and its arguments in brackets, e.g. "Suspend(false)",
 // "GetSession(\"auto\")", "Terminate()". RefuseWith makes a method answer every later call with
-// a D-Bus error instead.
+// a D-Bus error instead; SlowDown makes one take its time.
 //
 //     PrivateLogind logind;
 //     ASSERT_TRUE(logind.IsSystemBus());
@@ -60,6 +60,10 @@ public:
     // Terminate on the session. The error name must be a valid D-Bus error name.
     void RefuseWith(const std::string& method, const std::string& errorName, const std::string& message,
                     On on = On::Manager);
+    // Makes a method take `seconds` before it answers (and then answer as the template does, with
+    // nothing for the methods above). The mock answers nothing else meanwhile: ask Calls() only
+    // once the slow call is over.
+    void SlowDown(const std::string& method, int seconds, On on = On::Manager);
 
 private:
     void Cleanup();
@@ -67,6 +71,7 @@ private:
     void StartMock();
     void AddAutoSession();
     std::vector<std::string> CallsOn(const char* path) const;
+    void ReplaceMethod(const std::string& method, On on, const std::string& code);
 
     std::unique_ptr<os::TemporaryFolder> folder_;
     std::string address_;

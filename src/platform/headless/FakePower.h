@@ -1,31 +1,32 @@
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "platform/os/PowerService.h"
 
 namespace headless {
 
-// A power manager that only writes down what it was asked. Tests that check the real requests
-// use the logind client against a mock on a private bus instead.
+class VirtualLoop;
+
+// A power manager that only writes down what it was asked, answering after `answerAfterMs` of
+// virtual time, waited for in the loop as the real one waits (timers run meanwhile). Tests that
+// check the real requests use the logind client against a mock on a private bus instead.
 class FakePowerService : public os::PowerService {
 public:
+    explicit FakePowerService(VirtualLoop& loop) : loop_(loop) {}
+
     bool reachable = true;
-    // When not empty, every request is refused with this reason.
-    std::string refusal;
+    // When it is a failure, every request is refused with it.
+    os::PowerOutcome answer;
+    std::int64_t answerAfterMs = 0;
     std::vector<os::PowerRequest> requests;
 
     bool Reachable() override { return reachable; }
-    os::PowerOutcome Request(os::PowerRequest request) override
-    {
-        requests.push_back(request);
-        if (!reachable)
-            return {false, "správce napájení není dostupný"};
-        if (!refusal.empty())
-            return {false, refusal};
-        return {true, {}};
-    }
+    os::PowerOutcome Request(os::PowerRequest request) override;
+
+private:
+    VirtualLoop& loop_;
 };
 
 } // namespace headless

@@ -19,7 +19,7 @@ public:
     VirtualLoop loop;
     ScriptedUser user{loop};
     FakeSoundSystem sound;
-    FakePowerService power;
+    FakePowerService power{loop};
 
     // Puts another power manager in place of the fake one (nullptr: back to the fake).
     void UsePowerService(os::PowerService* service);

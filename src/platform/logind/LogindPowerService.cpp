@@ -1,13 +1,22 @@
 #include "platform/logind/LogindPowerService.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
+#include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
+
+#include "platform/logind/LogindErrors.h"
 
 namespace os {
 
@@ -19,9 +28,13 @@ constexpr const char* ManagerInterface = "org.freedesktop.login1.Manager";
 constexpr const char* SessionInterface = "org.freedesktop.login1.Session";
 
 // Long enough for logind to start a shutdown job or for polkit to decide; a request that takes
-// longer is reported as not done.
-constexpr int RequestTimeoutMs = 25000;
-constexpr int QuestionTimeoutMs = 5000;
+// longer is reported as not done. Logging off makes two calls within the one bound.
+constexpr int ClosingBoundMs = 10000;
+constexpr int PrivilegeBoundMs = 10000;
+// logind answers Suspend once the sleep has been started, after the programs that delay sleep
+// have had their say. The bound is counted on the monotonic clock, which stands still while
+// the machine sleeps, so it never runs out during the sleep itself.
+constexpr int StandbyBoundMs = 120000;
 
 // What libdbus uses when DBUS_SYSTEM_BUS_ADDRESS is not set.
 constexpr const char* DefaultSystemBusAddress = "unix:path=/run/dbus/system_bus_socket";
@@ -33,6 +46,26 @@ QString SystemBusAddress()
 {
     const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
     return QString::fromUtf8(address && *address ? address : DefaultSystemBusAddress);
+}
+
+// Waits for the answer to a call. On the application's thread the message loop runs meanwhile,
+// as in a modal wait: timers, repaints and posted work go on, while the user's input to the
+// windows is held back until the answer is in (the windows must not act on a request that is
+// still out). Without an application object (tools, some tests) it simply blocks; the call's
+// own timeout bounds both.
+QDBusMessage AwaitReply(QDBusPendingCall pending)
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread()) {
+        QDBusPendingCallWatcher watcher(pending);
+        bool finished = watcher.isFinished();
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, [&finished] { finished = true; });
+        while (!finished)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    } else {
+        pending.waitForFinished();
+    }
+    return pending.reply();
 }
 
 // One private connection for the length of one question to the bus; closed when it goes.
@@ -48,16 +81,20 @@ public:
     SystemBusConnection& operator=(const SystemBusConnection&) = delete;
 
     bool Connected() const { return connection_.isConnected(); }
-    std::string Failure() const
+    PowerOutcome Failure() const
     {
         const QDBusError error = connection_.lastError();
-        QString text = error.message().isEmpty() ? error.name() : error.message();
-        return ("Systémová sběrnice D-Bus není dostupná (" + text + ")").toStdString();
+        PowerOutcome outcome = LogindFailure(error.name().toStdString(), error.message().toStdString());
+        // Whatever kept the connection from being made, the bus is not there for us.
+        outcome.failure = PowerFailure::BusAbsent;
+        return outcome;
     }
 
+    // Sends the call and waits for its answer, at most `timeoutMs`; the bus itself answers with
+    // NoReply when the time is up.
     QDBusMessage Call(const QDBusMessage& message, int timeoutMs)
     {
-        return connection_.call(message, QDBus::Block, timeoutMs);
+        return AwaitReply(connection_.asyncCall(message, timeoutMs));
     }
 
 private:
@@ -66,20 +103,13 @@ private:
     QDBusConnection connection_;
 };
 
-// The error's own message, or its name when it came without one.
-std::string ReasonOf(const QDBusMessage& reply)
-{
-    const QString message = reply.errorMessage();
-    return (message.isEmpty() ? reply.errorName() : message).toStdString();
-}
-
 PowerOutcome OutcomeOf(const QDBusMessage& reply)
 {
     if (reply.type() == QDBusMessage::ReplyMessage)
-        return {true, {}};
+        return {};
     if (reply.type() == QDBusMessage::ErrorMessage)
-        return {false, ReasonOf(reply)};
-    return {false, "logind neodpověděl"};
+        return LogindFailure(reply.errorName().toStdString(), reply.errorMessage().toStdString());
+    return {PowerFailure::NoReply, {}};
 }
 
 // Manager methods that take only the "interactive" flag.
@@ -102,21 +132,27 @@ const char* ManagerMethodOf(PowerRequest request)
 
 // Logging off ends our own session: logind resolves "auto" to the caller's session (or, for a
 // caller outside any session, to the user's graphical one), and that session is told to end.
+// Both calls share the one bound of a closing action.
 PowerOutcome TerminateOwnSession(SystemBusConnection& bus)
 {
+    QElapsedTimer spent;
+    spent.start();
     QDBusMessage getSession = QDBusMessage::createMethodCall(LogindName, ManagerPath, ManagerInterface,
                                                              QStringLiteral("GetSession"));
     getSession << QStringLiteral("auto");
-    const QDBusMessage found = bus.Call(getSession, RequestTimeoutMs);
+    const QDBusMessage found = bus.Call(getSession, ClosingBoundMs);
     if (found.type() != QDBusMessage::ReplyMessage)
         return OutcomeOf(found);
     if (found.arguments().isEmpty() || found.arguments().constFirst().userType() != qMetaTypeId<QDBusObjectPath>())
-        return {false, "logind neoznámil relaci (GetSession vrátil nečekanou odpověď)"};
+        return {PowerFailure::NoSession, "GetSession vrátil nečekanou odpověď"};
     const QString sessionPath = found.arguments().constFirst().value<QDBusObjectPath>().path();
 
+    const int left = ClosingBoundMs - static_cast<int>(std::min<qint64>(spent.elapsed(), ClosingBoundMs));
+    if (left <= 0)
+        return {PowerFailure::NoReply, {}};
     const QDBusMessage terminate = QDBusMessage::createMethodCall(LogindName, sessionPath, SessionInterface,
                                                                   QStringLiteral("Terminate"));
-    return OutcomeOf(bus.Call(terminate, RequestTimeoutMs));
+    return OutcomeOf(bus.Call(terminate, left));
 }
 
 } // namespace
@@ -130,7 +166,7 @@ bool LogindPowerService::Reachable()
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << QString::fromLatin1(LogindName);
-    const QDBusMessage reply = bus.Call(ask, QuestionTimeoutMs);
+    const QDBusMessage reply = bus.Call(ask, PrivilegeBoundMs);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
         && reply.arguments().constFirst().toBool();
 }
@@ -139,18 +175,18 @@ PowerOutcome LogindPowerService::Request(PowerRequest request)
 {
     SystemBusConnection bus;
     if (!bus.Connected())
-        return {false, bus.Failure()};
+        return bus.Failure();
     if (request == PowerRequest::LogOff)
         return TerminateOwnSession(bus);
 
     const char* method = ManagerMethodOf(request);
     if (!method)
-        return {false, "neznámý požadavek"};
+        return {PowerFailure::NotSupported, {}};
     QDBusMessage call = QDBusMessage::createMethodCall(LogindName, ManagerPath, ManagerInterface,
                                                        QString::fromLatin1(method));
     // The only argument is "interactive": false, so that polkit refuses rather than prompts.
     call << false;
-    return OutcomeOf(bus.Call(call, RequestTimeoutMs));
+    return OutcomeOf(bus.Call(call, request == PowerRequest::Standby ? StandbyBoundMs : ClosingBoundMs));
 }
 
 } // namespace os

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <filesystem>
@@ -56,8 +59,8 @@ TEST_P(EachRequest, MakesExactlyItsLogindCallsAndReportsDone)
 {
     ASSERT_TRUE(service_.Reachable());
     const os::PowerOutcome outcome = service_.Request(GetParam().request);
-    EXPECT_TRUE(outcome.done) << outcome.reason;
-    EXPECT_THAT(outcome.reason, IsEmpty());
+    EXPECT_TRUE(outcome.Done()) << outcome.detail;
+    EXPECT_THAT(outcome.detail, IsEmpty());
     EXPECT_THAT(logind_.Calls(), ElementsAreArray(GetParam().managerCalls))
         << "non-interactive calls with a typed boolean argument";
     EXPECT_THAT(logind_.SessionCalls(), ElementsAreArray(GetParam().sessionCalls))
@@ -74,35 +77,54 @@ struct RefusalCase {
     PrivateLogind::On on;
     const char* errorName;
     const char* message;
-    const char* reason; // what the outcome must say
+    os::PowerFailure failure;
+    const char* detail; // logind's words as kept for the user: only what adds something
 };
 
+constexpr const char* InhibitedText =
+    "Operation inhibited by \"zaloha\" (PID 4242 \"rsync\", user root), reason is \"Záloha disku\".";
+
 const RefusalCase refusalCases[] = {
-    {"PowerOffDenied", os::PowerRequest::PowerOff, "PowerOff", PrivateLogind::On::Manager,
+    {"PowerOffDeniedWithItsOwnWords", os::PowerRequest::PowerOff, "PowerOff", PrivateLogind::On::Manager,
      "org.freedesktop.DBus.Error.AccessDenied", "Přístup odepřen: vypnout smí jen správce.",
-     "Přístup odepřen: vypnout smí jen správce."},
-    {"StandbyDenied", os::PowerRequest::Standby, "Suspend", PrivateLogind::On::Manager,
-     "org.freedesktop.DBus.Error.AccessDenied", "Access denied", "Access denied"},
+     os::PowerFailure::AccessDenied, "Přístup odepřen: vypnout smí jen správce"},
+    {"StandbyDeniedGenerically", os::PowerRequest::Standby, "Suspend", PrivateLogind::On::Manager,
+     "org.freedesktop.DBus.Error.AccessDenied", "Access denied", os::PowerFailure::AccessDenied, ""},
     {"RestartNeedsAuthorization", os::PowerRequest::Restart, "Reboot", PrivateLogind::On::Manager,
      "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", "Interactive authentication required.",
-     "Interactive authentication required."},
-    {"HibernateWithoutMessageGivesTheErrorName", os::PowerRequest::Hibernate, "Hibernate", PrivateLogind::On::Manager,
-     "org.freedesktop.login1.SleepVerbNotSupported", "", "org.freedesktop.login1.SleepVerbNotSupported"},
+     os::PowerFailure::AuthenticationRequired, ""},
+    {"HibernateVerbNotSupported", os::PowerRequest::Hibernate, "Hibernate", PrivateLogind::On::Manager,
+     "org.freedesktop.login1.SleepVerbNotSupported", "", os::PowerFailure::NotSupported, ""},
+    {"HibernateWithoutSwapSaysWhy", os::PowerRequest::Hibernate, "Hibernate", PrivateLogind::On::Manager,
+     "org.freedesktop.DBus.Error.NotSupported",
+     "Not enough suitable swap space for hibernation available on compatible block devices and file systems.",
+     os::PowerFailure::NotSupported,
+     "Not enough suitable swap space for hibernation available on compatible block devices and file systems"},
+    {"PowerOffHeldByAnInhibitor", os::PowerRequest::PowerOff, "PowerOff", PrivateLogind::On::Manager,
+     "org.freedesktop.DBus.Error.AccessDenied", InhibitedText, os::PowerFailure::Inhibited,
+     "Operation inhibited by \"zaloha\" (PID 4242 \"rsync\", user root), reason is \"Záloha disku\""},
+    {"RestartWhileAnotherIsUnderWay", os::PowerRequest::Restart, "Reboot", PrivateLogind::On::Manager,
+     "org.freedesktop.login1.OperationInProgress", "There's already a shutdown or sleep operation in progress",
+     os::PowerFailure::InProgress, ""},
     {"LogOffWithoutSession", os::PowerRequest::LogOff, "GetSession", PrivateLogind::On::Manager,
      "org.freedesktop.login1.NoSessionForPID", "Caller does not belong to any known session.",
-     "Caller does not belong to any known session."},
+     os::PowerFailure::NoSession, ""},
     {"LogOffTerminateDenied", os::PowerRequest::LogOff, "Terminate", PrivateLogind::On::Session,
-     "org.freedesktop.DBus.Error.AccessDenied", "Nelze ukončit relaci.", "Nelze ukončit relaci."},
+     "org.freedesktop.DBus.Error.AccessDenied", "Nelze ukončit relaci.", os::PowerFailure::AccessDenied,
+     "Nelze ukončit relaci"},
+    {"AnUnknownErrorWithoutWordsGivesItsName", os::PowerRequest::PowerOff, "PowerOff", PrivateLogind::On::Manager,
+     "org.example.Strange", "", os::PowerFailure::Other, "org.example.Strange"},
 };
 
 class EachRefusal : public LogindPowerServiceTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(EachRefusal, ReportsNotDoneWithLogindsReason)
+TEST_P(EachRefusal, IsNotDoneAndSaysWhatKindOfRefusalItWas)
 {
     logind_.RefuseWith(GetParam().method, GetParam().errorName, GetParam().message, GetParam().on);
     const os::PowerOutcome outcome = service_.Request(GetParam().request);
-    EXPECT_FALSE(outcome.done) << "a refused request is not reported as done";
-    EXPECT_EQ(outcome.reason, GetParam().reason) << "the reason is logind's own";
+    EXPECT_FALSE(outcome.Done()) << "a refused request is not reported as done";
+    EXPECT_EQ(outcome.failure, GetParam().failure);
+    EXPECT_EQ(outcome.detail, GetParam().detail) << "logind's own words only where they add something";
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, EachRefusal, ::testing::ValuesIn(refusalCases),
@@ -124,8 +146,60 @@ TEST_F(LogindPowerServiceTest, WorksInsideAQtApplication)
     char* argv[] = {name, nullptr};
     QCoreApplication application(argc, argv);
     EXPECT_TRUE(service_.Reachable());
-    EXPECT_TRUE(service_.Request(os::PowerRequest::Standby).done);
+    EXPECT_TRUE(service_.Request(os::PowerRequest::Standby).Done());
     EXPECT_THAT(logind_.Calls(), ElementsAre("Suspend(false)"));
+}
+
+// A power manager that takes its time: the call waits in the running message loop, and gives up
+// within its bound with NoReply.
+class SlowLogind : public LogindPowerServiceTest {
+protected:
+    struct Waited {
+        os::PowerOutcome outcome;
+        std::chrono::milliseconds took{};
+        int ticks = 0; // of a 500 ms timer, while the call was out
+    };
+
+    Waited RequestWhileTicking(os::PowerRequest request)
+    {
+        Waited waited;
+        QTimer tick;
+        tick.setInterval(500);
+        QObject::connect(&tick, &QTimer::timeout, [&waited] { ++waited.ticks; });
+        tick.start();
+        const auto started = std::chrono::steady_clock::now();
+        waited.outcome = service_.Request(request);
+        waited.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+        return waited;
+    }
+
+    int argc_ = 1;
+    char name_[12] = "logind_test";
+    char* argv_[2] = {name_, nullptr};
+    QCoreApplication application_{argc_, argv_};
+};
+
+using namespace std::chrono_literals;
+
+TEST_F(SlowLogind, APowerOffThatNeverAnswersIsGivenUpWithinItsBoundWhileTheLoopRuns)
+{
+    logind_.SlowDown("PowerOff", 30);
+    const Waited waited = RequestWhileTicking(os::PowerRequest::PowerOff);
+    EXPECT_EQ(waited.outcome.failure, os::PowerFailure::NoReply);
+    EXPECT_THAT(waited.outcome.detail, IsEmpty()) << "D-Bus's English boilerplate is not passed on";
+    EXPECT_GE(waited.took, 9s) << "the bound is about ten seconds";
+    EXPECT_LE(waited.took, 15s) << "not the 30 s the method takes, nor D-Bus's default 25 s";
+    EXPECT_GE(waited.ticks, 15) << "timers kept firing while the request was out";
+}
+
+TEST_F(SlowLogind, LoggingOffMakesItsTwoCallsWithinOneBound)
+{
+    logind_.SlowDown("GetSession", 6);
+    logind_.SlowDown("Terminate", 6, PrivateLogind::On::Session);
+    const Waited waited = RequestWhileTicking(os::PowerRequest::LogOff);
+    EXPECT_EQ(waited.outcome.failure, os::PowerFailure::NoReply) << "12 s of answers do not fit in the bound";
+    EXPECT_LE(waited.took, 12s) << "one bound for both calls, not one each";
+    EXPECT_GE(waited.ticks, 15);
 }
 
 TEST(LogindPowerServiceWithoutLogind, IsUnreachableAndSaysWhyRequestsFail)
@@ -140,8 +214,8 @@ TEST(LogindPowerServiceWithoutLogind, IsUnreachableAndSaysWhyRequestsFail)
     ASSERT_TRUE(busOnly.IsSystemBus());
     EXPECT_FALSE(service.Reachable()) << "reachability is asked afresh at each use";
     const os::PowerOutcome outcome = service.Request(os::PowerRequest::PowerOff);
-    EXPECT_FALSE(outcome.done);
-    EXPECT_THAT(outcome.reason, HasSubstr("org.freedesktop.login1")) << "the bus names the missing service";
+    EXPECT_EQ(outcome.failure, os::PowerFailure::ManagerAbsent);
+    EXPECT_THAT(outcome.detail, IsEmpty()) << "the bus's English boilerplate is not passed on";
 }
 
 TEST(LogindPowerServiceWithoutBus, IsUnreachableAndSaysWhyRequestsFail)
@@ -151,8 +225,7 @@ TEST(LogindPowerServiceWithoutBus, IsUnreachableAndSaysWhyRequestsFail)
     EXPECT_FALSE(service.Reachable());
     for (const os::PowerRequest request : {os::PowerRequest::LogOff, os::PowerRequest::Hibernate}) {
         const os::PowerOutcome outcome = service.Request(request);
-        EXPECT_FALSE(outcome.done);
-        EXPECT_THAT(outcome.reason, HasSubstr("D-Bus"));
+        EXPECT_EQ(outcome.failure, os::PowerFailure::BusAbsent);
     }
 }
 
