@@ -108,6 +108,37 @@ TEST_F(MainWindowControlsTest, EnterMovesTheFocusOnInTheFocusOrderSkippingDisabl
     }
 }
 
+// A field that gets the focus from the keyboard or the program selects its whole text, so that
+// what is typed next replaces it; a click places the caret and selects nothing.
+TEST_F(MainWindowControlsTest, FocusFromTheKeyboardOrTheProgramSelectsTheFieldAndAClickDoesNot)
+{
+    Start();
+    TForm1& f = Main();
+    ASSERT_EQ(f.ActiveControl(), &f.Edit1) << "the first show puts the focus in the hours";
+    EXPECT_EQ(f.Edit1.SelLength(), static_cast<int>(f.Edit1.Text().size())) << "and selects them";
+
+    f.Edit1.UserType("7");
+    f.Edit1.UserKeyPress('\r');
+    ASSERT_EQ(f.ActiveControl(), &f.Edit2) << "Enter moves from the hours to the minutes";
+    f.Edit2.UserType("4");
+    EXPECT_EQ(f.Edit2.Text(), "4") << "the minutes' whole text was selected, so the 4 replaced it";
+    EXPECT_EQ(f.Edit1.Text(), "7");
+
+    f.UpDown1.UserClickUp();
+    ASSERT_EQ(f.ActiveControl(), &f.Edit1) << "a spin arrow puts the focus in its field";
+    f.Edit1.UserType("3");
+    EXPECT_EQ(f.Edit1.Text(), "3") << "and its text stays selected after the spin's step: typing replaces the 8";
+
+    f.Edit3.UserTabInto();
+    f.Edit3.UserType("9");
+    EXPECT_EQ(f.Edit3.Text(), "9") << "Tab selects";
+
+    f.Edit2.UserFocus(); // a click, which leaves the caret at the end of "04"
+    EXPECT_EQ(f.Edit2.SelLength(), 0) << "a click selects nothing";
+    f.Edit2.UserType("1");
+    EXPECT_EQ(f.Edit2.Text(), "41") << "so the 1 went in after the caret: 041, which the spin writes back as 41";
+}
+
 TEST_F(MainWindowControlsTest, EnterIsSwallowedAndOtherCharactersPass)
 {
     Start();

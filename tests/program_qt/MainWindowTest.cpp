@@ -245,6 +245,41 @@ TEST_F(MainWindowTest, TypingAndArrowsReachTheEditingRules)
     EXPECT_TRUE(WidgetOf(Form1->BitBtn4)->isEnabled());
 }
 
+// The keyboard's way through the fields: the focus from the keyboard or the program selects a
+// field's whole text, so that a digit typed replaces it; a click puts the caret where it falls.
+TEST_F(MainWindowTest, FocusByKeyboardOrProgramSelectsTheFieldAndAClickDoesNot)
+{
+    auto* hours = WidgetAs<QLineEdit>(Form1->Edit1);
+    auto* minutes = WidgetAs<QLineEdit>(Form1->Edit2);
+    auto* seconds = WidgetAs<QLineEdit>(Form1->Edit3);
+    ASSERT_TRUE(hours->hasFocus());
+    EXPECT_EQ(hours->selectedText(), hours->text()) << "the first show's focus selects the hours";
+
+    QTest::keyClicks(hours, "7");
+    QTest::keyClick(hours, Qt::Key_Return);
+    ASSERT_TRUE(minutes->hasFocus()) << "Enter moves from the hours to the minutes";
+    EXPECT_EQ(minutes->selectedText(), minutes->text()) << "and selects them";
+    QTest::keyClicks(minutes, "4");
+    EXPECT_EQ(Form1->Edit2.Text(), "4") << "the 4 replaced the minutes, it did not go after them";
+    EXPECT_EQ(minutes->text(), QStringLiteral("4"));
+    EXPECT_EQ(Form1->Edit1.Text(), "7");
+
+    QTest::keyClick(minutes, Qt::Key_Tab);
+    ASSERT_TRUE(seconds->hasFocus());
+    QTest::keyClicks(seconds, "5");
+    EXPECT_EQ(Form1->Edit3.Text(), "5") << "Tab selects";
+    QTest::keyClick(seconds, Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(minutes->hasFocus());
+    EXPECT_EQ(minutes->selectedText(), QStringLiteral("04")) << "Shift+Tab selects; leaving wrote two digits";
+
+    // A click at the left edge of the hours puts the caret before the 7.
+    QTest::mouseClick(hours, Qt::LeftButton, Qt::NoModifier, QPoint(2, hours->height() / 2));
+    ASSERT_TRUE(hours->hasFocus());
+    EXPECT_FALSE(hours->hasSelectedText()) << "a click selects nothing";
+    QTest::keyClicks(hours, "1");
+    EXPECT_EQ(Form1->Edit1.Text(), "17") << "the digit went in where the click put the caret";
+}
+
 TEST_F(MainWindowTest, AScreenshotOfTheMainWindowIsLeftInTheBuildTree)
 {
     const std::string path = std::string(TAVENOR_TEST_OUTPUT_DIR) + "/main_window.png";

@@ -168,7 +168,7 @@ void WidgetPeer::FocusFromUser(Qt::FocusReason reason)
     if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && self->Kind() == vcl::ControlKind::Edit)
         static_cast<vcl::TEdit*>(self)->UserTabInto();
     else
-        self->UserFocus();
+        self->UserFocus(reason == Qt::MouseFocusReason ? vcl::FocusCause::Pointer : vcl::FocusCause::Keyboard);
 }
 
 void WidgetPeer::MoveFocusByTab(bool forward)

@@ -133,15 +133,15 @@ bool TWinControl::Focused()
     return form && form->ActiveControl() == this;
 }
 
-void TWinControl::SetFocus()
+void TWinControl::SetFocus(FocusCause cause)
 {
     if (TForm* form = ParentForm())
-        form->FocusControl(this);
+        form->FocusControl(this, cause);
 }
 
-void TWinControl::UserFocus()
+void TWinControl::UserFocus(FocusCause cause)
 {
-    Dispatch([this] { SetFocus(); });
+    Dispatch([this, cause] { SetFocus(cause); });
 }
 
 void TWinControl::UserKeyPress(char key)

@@ -18,6 +18,14 @@ using TNotifyEvent = std::function<void(TComponent* sender)>;
 // Key is the typed character; setting it to 0 swallows it.
 using TKeyPressEvent = std::function<void(TComponent* sender, char& key)>;
 
+// How a control came by the focus. A field selects its whole text unless it was pointed at: a
+// click places the caret where it was clicked.
+enum class FocusCause {
+    Program,   // SetFocus, the window's first focus, Enter's move
+    Keyboard,  // Tab, Shift+Tab, a shortcut
+    Pointer,   // a mouse click
+};
+
 enum class ControlKind {
     Form, Label, Edit, Memo, ComboBox, CheckBox, Button, GroupBox, Bevel, ListBox, UpDown,
 };
@@ -102,7 +110,7 @@ public:
     bool Focused();
     bool CanFocus() const { return Showing() && EnabledInTree(); }
     // Moves the focus here; the control that had it gets its OnExit first.
-    void SetFocus();
+    void SetFocus(FocusCause cause = FocusCause::Program);
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
@@ -110,7 +118,8 @@ public:
 
     // What the user does. A backend's peer calls these, and so do the tests on the headless
     // backend; each is one user event, and a failure leaving it goes to the default report.
-    void UserFocus();
+    // A click into the control, or the focus given in another way the user chose.
+    void UserFocus(FocusCause cause = FocusCause::Pointer);
     void UserKeyPress(char key);
 
     // A push button's press; other controls have none.
@@ -120,9 +129,13 @@ public:
 protected:
     // A character that the handlers let through; each control does with it what it does.
     virtual void DefaultKeyPress(char) {}
+    // The focus has just arrived, after the control that lost it had its OnExit and before
+    // this one's OnEnter.
+    virtual void FocusArrived(FocusCause) {}
 
 private:
     friend class TControl;
+    friend class TForm;
     std::vector<TControl*> controls_;
     int tabOrder_ = 0;
     bool tabStop_ = true;

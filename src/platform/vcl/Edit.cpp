@@ -35,9 +35,14 @@ void TEdit::SetText(const std::string& text)
 {
     if (text == text_)
         return;
+    // The program's rewrite of a wholly selected text (a spin's step after the focus selected the
+    // field) leaves the new text selected, so that typing still replaces it. Otherwise, and
+    // always during the user's own edit and the rules it sets off, the caret goes to the end.
+    const bool wholeSelected = userEdits_ == 0 && !text_.empty() && selStart_ == 0 &&
+                               selLength_ == static_cast<int>(text_.size());
     text_ = text;
-    selStart_ = static_cast<int>(text_.size());
-    selLength_ = 0;
+    selStart_ = wholeSelected ? 0 : static_cast<int>(text_.size());
+    selLength_ = wholeSelected ? static_cast<int>(text_.size()) : 0;
     Changed(Property::Text);
     if (OnChange)
         OnChange(this);
@@ -77,6 +82,7 @@ void TEdit::UserType(const std::string& characters)
             UserKeyPress(character[0]);
         } else {
             Dispatch([&] {
+                const UserEdit edit(*this);
                 const std::string before = text_;
                 std::string text = before.substr(0, selStart_) + character + before.substr(selStart_ + selLength_);
                 const int caret = selStart_ + static_cast<int>(character.size());
@@ -106,6 +112,7 @@ void TEdit::DefaultKeyPress(char key)
     } else {
         return;
     }
+    const UserEdit edit(*this);
     SetText(text);
     // When no handler rewrote the text, the caret stays after what was typed.
     if (text_ == text) {
@@ -116,7 +123,10 @@ void TEdit::DefaultKeyPress(char key)
 
 void TEdit::UserSetText(const std::string& text)
 {
-    Dispatch([this, &text] { SetText(text); });
+    Dispatch([this, &text] {
+        const UserEdit edit(*this);
+        SetText(text);
+    });
 }
 
 void TEdit::UserKeyDown(VirtualKey key)
@@ -129,6 +139,7 @@ void TEdit::UserKeyDown(VirtualKey key)
             else if (selStart_ < static_cast<int>(text.size()))
                 text.erase(selStart_, CharacterAt(text, selStart_));
             const int caret = selStart_;
+            const UserEdit edit(*this);
             SetText(text);
             if (text_ == text) { selStart_ = caret; selLength_ = 0; }
         });
@@ -145,9 +156,15 @@ void TEdit::UserKeyDown(VirtualKey key)
 void TEdit::UserTabInto()
 {
     Dispatch([this] {
-        SetFocus();
+        SetFocus(FocusCause::Keyboard);
         SelectAll();
     });
+}
+
+void TEdit::FocusArrived(FocusCause cause)
+{
+    if (cause != FocusCause::Pointer)
+        SelectAll();
 }
 
 } // namespace vcl

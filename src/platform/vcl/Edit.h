@@ -38,14 +38,28 @@ public:
     void UserType(const std::string& characters);
     void UserSetText(const std::string& text);
     void UserKeyDown(VirtualKey key);
-    // Focus by the keyboard selects the whole text, as tabbing into a field does.
+    // Tab or Shift+Tab into the field: it takes the focus and selects its whole text, also when
+    // it had the focus already.
     void UserTabInto();
 
 protected:
     void DefaultKeyPress(char key) override;
+    // The focus from the keyboard or the program selects the whole text, so that what is typed
+    // next replaces it; a click keeps the caret where it was put.
+    void FocusArrived(FocusCause cause) override;
 
 private:
+    // Marks the user's own change of the text, with everything its OnChange sets off.
+    struct UserEdit {
+        explicit UserEdit(TEdit& edit) : edit_(edit) { ++edit_.userEdits_; }
+        ~UserEdit() { --edit_.userEdits_; }
+        UserEdit(const UserEdit&) = delete;
+        UserEdit& operator=(const UserEdit&) = delete;
+        TEdit& edit_;
+    };
+
     std::string text_;
+    int userEdits_ = 0;
     int selStart_ = 0;
     int selLength_ = 0;
     TUpDown* buddy_ = nullptr;

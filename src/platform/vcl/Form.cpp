@@ -93,7 +93,7 @@ void TForm::Close()
         Hide();
 }
 
-void TForm::FocusControl(TWinControl* control)
+void TForm::FocusControl(TWinControl* control, FocusCause cause)
 {
     if (control == activeControl_)
         return;
@@ -108,6 +108,7 @@ void TForm::FocusControl(TWinControl* control)
         return; // OnExit moved the focus elsewhere
     if (control) {
         control->Changed(Property::Focus);
+        control->FocusArrived(cause);
         if (control->OnEnter)
             control->OnEnter(control);
     }

@@ -50,7 +50,7 @@ public:
 
     TWinControl* ActiveControl() const { return activeControl_; }
     // Moves the focus; the control losing it gets OnExit first.
-    void FocusControl(TWinControl* control);
+    void FocusControl(TWinControl* control, FocusCause cause = FocusCause::Program);
     // The next control in the focus order after `from` that can take the focus (wrapping).
     TWinControl* FindNextControl(TWinControl* from, bool forward = true);
     void SelectNext(TWinControl* from, bool forward = true);
