@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
+#include <optional>
 #include <string>
 
 namespace os {
@@ -8,7 +11,8 @@ namespace os {
 bool FileExists(const std::string& path);
 
 // Creates the file empty, or empties it when it exists, and closes it at once. False when the
-// file cannot be made; nothing is reported.
+// file cannot be made; nothing is reported. A link that points nowhere is not followed, so no
+// file appears at its target.
 bool FileCreate(const std::string& path);
 
 // The folder part of path, without a trailing "/": "a/b/c.dat" gives "a/b", "/c.dat" gives "/",
@@ -17,5 +21,50 @@ std::string ExtractFileDir(const std::string& path);
 
 // Joins a folder and a name with one "/"; an empty folder gives the name alone.
 std::string JoinPath(const std::string& folder, const std::string& name);
+
+// What reading a stored file found.
+enum class ReadStatus {
+    Read,         // the bytes are in `bytes`
+    Missing,      // nothing there (a link that points nowhere is missing too)
+    NotRegular,   // a folder, a FIFO, a device or a socket: refused without waiting for it
+    NoPermission, // there, but this user may not read it
+    NoFolder,     // the path runs through something that is not a folder
+    Failed,       // any other error, the file left as it is
+};
+
+struct StoredFile {
+    ReadStatus status = ReadStatus::Missing;
+    std::string bytes;
+    bool cut = false; // the file holds more than the limit asked for
+};
+
+constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max();
+
+// Reads a stored file the program keeps: only a regular file (or a link to one) is read. It is
+// opened without blocking and checked before a byte is read, so a FIFO or device in its place
+// cannot hang the caller. At most `limit` bytes are read; `cut` tells whether more followed.
+StoredFile ReadStoredFile(const std::string& path, std::size_t limit = kWholeFile);
+
+enum class SaveKind {
+    // The hive: always written to a temporary file and renamed over the old one, mode 0600.
+    Private,
+    // A file the user may manage (Color.dat): a write-protected one is refused, the old mode is
+    // kept, and where the folder admits no new file it is written in place.
+    UserFile,
+};
+
+// Where a save is made to stop, after doing half of that step, for tests that prove the old file
+// survives a save that stops midway.
+enum class SaveFaultStep { WriteTemporary, SyncTemporary, Rename };
+
+// Writes exactly `bytes` to path, crash-safe: a temporary file with an unpredictable name is
+// created exclusively beside the file (never through a link), flushed, and renamed over it, so
+// the file holds the old bytes or the new ones, never a mix. A path that is a link is written
+// through to the file it points at, in that file's folder; a link that points nowhere is
+// replaced by the file itself rather than followed. Temporary files left by an earlier save that
+// was killed midway are removed first. False when the bytes did not reach the file; the file then
+// holds what it held before.
+bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind kind,
+                    std::optional<SaveFaultStep> failAt = std::nullopt);
 
 } // namespace os

@@ -2,12 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
-#include <vector>
 
 #include "platform/os/Files.h"
 #include "platform/os/HiveSyntax.h"
@@ -32,50 +29,6 @@ std::optional<HiveFaultStep> TakeFaultForThisSave()
     const HiveFaultStep step = fault->step;
     fault.reset();
     return step;
-}
-
-bool WriteAll(int fd, const char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-enum class ReadOutcome { Read, Missing, Unreadable, NoFolder };
-
-ReadOutcome ReadWholeFile(const std::string& path, std::string& content)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT)
-            return ReadOutcome::Missing;
-        if (errno == ENOTDIR)
-            return ReadOutcome::NoFolder;
-        return ReadOutcome::Unreadable;
-    }
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            ::close(fd);
-            return ReadOutcome::Unreadable;
-        }
-        if (got == 0)
-            break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return ReadOutcome::Read;
 }
 
 // Renames without ever replacing an existing file; false with errno EEXIST when target is taken.
@@ -105,15 +58,6 @@ std::string TimeStamp()
     return text;
 }
 
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 void SetHiveFaultForTesting(std::optional<HiveFault> fault)
@@ -140,20 +84,24 @@ std::optional<Hive> HiveStore::Load()
 {
     if (path_.empty())
         return std::nullopt;
-    std::string content;
-    switch (ReadWholeFile(path_, content)) {
-    case ReadOutcome::Missing:
+    StoredFile file = ReadStoredFile(path_);
+    switch (file.status) {
+    case ReadStatus::Missing:
         return Hive();
-    case ReadOutcome::NoFolder:
+    case ReadStatus::NoFolder:
+    case ReadStatus::NoPermission:
+    case ReadStatus::Failed:
+        // Not ours to judge: the file stays where it is, untouched, and no key opens.
         return std::nullopt;
-    case ReadOutcome::Unreadable:
+    case ReadStatus::NotRegular:
+        // A FIFO, device or folder holds no hive; moved aside like a damaged file.
         if (!SetAside())
             return std::nullopt;
         return Hive();
-    case ReadOutcome::Read:
+    case ReadStatus::Read:
         break;
     }
-    if (auto hive = ParseHive(content))
+    if (auto hive = ParseHive(file.bytes))
         return hive;
     if (!SetAside())
         return std::nullopt;
@@ -165,40 +113,10 @@ bool HiveStore::Save(const Hive& hive)
     const std::optional<HiveFaultStep> failAt = TakeFaultForThisSave();
     if (path_.empty())
         return false;
-    std::string folder = ExtractFileDir(path_);
-    if (folder.empty())
-        folder = ".";
-    if (!MakeFolders(folder))
+    const std::string folder = ExtractFileDir(path_);
+    if (!MakeFolders(folder.empty() ? std::string(".") : folder))
         return false;
-
-    std::string temporary = path_ + ".tmp-XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    temporary = name.data();
-
-    const std::string text = FormatHive(hive);
-    bool ok = ::fchmod(fd, 0600) == 0;
-    if (ok && failAt == HiveFaultStep::WriteTemporary) {
-        WriteAll(fd, text.data(), text.size() / 2);
-        ok = false;
-    }
-    ok = ok && WriteAll(fd, text.data(), text.size());
-    if (ok && failAt == HiveFaultStep::SyncTemporary)
-        ok = false;
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && failAt == HiveFaultStep::Rename)
-        ok = false;
-    ok = ok && ::rename(temporary.c_str(), path_.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
+    return SaveStoredFile(path_, FormatHive(hive), SaveKind::Private, failAt);
 }
 
 } // namespace os

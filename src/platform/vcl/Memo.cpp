@@ -15,9 +15,9 @@ void TMemo::SetText(const std::string& text)
         OnChange(this);
 }
 
-void TMemo::LoadLinesFromFile(const std::string& path)
+void TMemo::LoadLinesFromFile(const std::string& path, std::size_t limit, bool* cut)
 {
-    const std::string content = ReadTextFile(path);
+    const std::string content = ReadTextFile(path, limit, cut);
     // The memo keeps the text as it came, with its line ends made CR LF.
     std::string text;
     for (std::size_t i = 0; i < content.size(); ++i) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 
 #include "platform/vcl/Control.h"
@@ -17,8 +19,10 @@ public:
     void SetText(const std::string& text);
     void Clear() { SetText(std::string()); }
 
-    // Throws EFOpenError "Cannot open file %s".
-    void LoadLinesFromFile(const std::string& path);
+    // At most `limit` bytes of the file; *cut, when given, tells whether more followed. Throws
+    // EFOpenError "Cannot open file %s" (also for a FIFO, device or folder).
+    void LoadLinesFromFile(const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                           bool* cut = nullptr);
     // Throws EFCreateError "Cannot create file %s".
     void SaveLinesToFile(const std::string& path) const;
 

@@ -1,12 +1,6 @@
 #include "platform/vcl/StringList.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-
+#include "platform/os/Files.h"
 #include "platform/sysutils/Encoding.h"
 #include "platform/sysutils/Exceptions.h"
 
@@ -70,44 +64,22 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-std::string ReadTextFile(const std::string& path)
+std::string ReadTextFile(const std::string& path, std::size_t limit, bool* cut)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    os::StoredFile file = os::ReadStoredFile(path, limit);
+    if (file.status != os::ReadStatus::Read)
         throw sysutils::EFOpenError("Cannot open file " + path);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw sysutils::EFOpenError("Cannot open file " + path);
-    if (const auto nul = content.find('\0'); nul != std::string::npos)
-        content.resize(nul);
-    return content;
+    if (cut != nullptr)
+        *cut = file.cut;
+    if (const auto nul = file.bytes.find('\0'); nul != std::string::npos)
+        file.bytes.resize(nul);
+    return std::move(file.bytes);
 }
 
 void WriteTextFile(const std::string& path, const std::string& text)
 {
-    // Written beside the target and renamed over it, so that a crash or a full disk leaves either
-    // the old content or the new one, never a torn file.
-    const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    if (!os::SaveStoredFile(path, text, os::SaveKind::UserFile))
         throw sysutils::EFCreateError("Cannot create file " + path);
-    std::size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += static_cast<std::size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        throw sysutils::EFCreateError("Cannot create file " + path);
-    }
 }
 
 } // namespace vcl

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,14 @@ private:
 
 // Splits a text by the rules above.
 std::vector<std::string> SplitLines(const std::string& text);
-// The whole content of a file, up to its first NUL; throws EFOpenError "Cannot open file %s".
-std::string ReadTextFile(const std::string& path);
-// Creates or empties the file and writes exactly `text`; throws EFCreateError "Cannot create file %s".
+// The content of a regular file (at most `limit` bytes; *cut, when given, tells whether more
+// followed), up to its first NUL. A FIFO, device or folder is refused at once. Throws EFOpenError
+// "Cannot open file %s".
+std::string ReadTextFile(const std::string& path, std::size_t limit = std::numeric_limits<std::size_t>::max(),
+                         bool* cut = nullptr);
+// Creates or empties the file and writes exactly `text`, crash-safe where the folder allows it
+// (see os::SaveStoredFile; a write-protected file is refused); throws EFCreateError
+// "Cannot create file %s".
 void WriteTextFile(const std::string& path, const std::string& text);
 
 } // namespace vcl
