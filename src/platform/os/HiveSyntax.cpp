@@ -304,9 +304,17 @@ std::string FormatHive(const Hive& hive)
     return out;
 }
 
-std::optional<Hive> ParseHive(const std::string& text)
+std::optional<Hive> ParseHive(const std::string& bytes)
 {
-    if (text.empty() || text.back() != '\n' || !IsValidUtf8(text))
+    // The system's registry editor exports UTF-16 with a byte-order mark: the same text.
+    std::optional<std::string> decoded;
+    if (bytes.rfind("\xFF\xFE", 0) == 0 || bytes.rfind("\xFE\xFF", 0) == 0) {
+        decoded = Utf16ToUtf8(bytes.substr(2), bytes[0] == '\xFF' ? ByteOrder::LittleEndian : ByteOrder::BigEndian);
+        if (!decoded)
+            return std::nullopt;
+    }
+    const std::string& text = decoded ? *decoded : bytes;
+    if (text.empty() || !IsValidUtf8(text))
         return std::nullopt;
     Hive hive;
     Parser parser(text);

@@ -27,9 +27,10 @@ namespace os {
 // Comment lines (";") and blank lines are read and dropped.
 std::string FormatHive(const Hive& hive);
 
-// The hive of a text, or std::nullopt when the text is damaged in any way: not valid UTF-8, no
-// header line, no line end after the last line (a cut file), a line that is not a key, a value, a
-// comment or blank, a value before any key, an unknown escape, or anything after a value.
+// The hive of a text in UTF-8, or in UTF-16 with its byte-order mark; the last line may lack its
+// line end. std::nullopt when the text is damaged in any way: not valid UTF-8 (or UTF-16), no
+// header line, a line that is not a key, a value, a comment or blank, a value before any key, an
+// unknown escape, a value cut short of its syntax, or anything after a value.
 std::optional<Hive> ParseHive(const std::string& text);
 
 // A key path the hive can hold: components split by "\", none empty, the first a root

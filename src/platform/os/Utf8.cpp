@@ -67,4 +67,60 @@ bool HasControlCharacter(const std::string& text)
     return false;
 }
 
+namespace {
+
+void AppendUtf8(std::string& out, char32_t code)
+{
+    const auto put = [&out](unsigned value) { out += static_cast<char>(value); };
+    const auto c = static_cast<unsigned>(code);
+    if (c < 0x80) {
+        put(c);
+    } else if (c < 0x800) {
+        put(0xC0 | c >> 6);
+        put(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        put(0xE0 | c >> 12);
+        put(0x80 | (c >> 6 & 0x3F));
+        put(0x80 | (c & 0x3F));
+    } else {
+        put(0xF0 | c >> 18);
+        put(0x80 | (c >> 12 & 0x3F));
+        put(0x80 | (c >> 6 & 0x3F));
+        put(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace
+
+std::optional<std::string> Utf16ToUtf8(const std::string& bytes, ByteOrder order)
+{
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    const auto unitAt = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return order == ByteOrder::LittleEndian ? static_cast<unsigned>(second << 8 | first)
+                                                : static_cast<unsigned>(first << 8 | second);
+    };
+    std::string out;
+    out.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        const unsigned unit = unitAt(i);
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return std::nullopt;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 2 >= bytes.size())
+                return std::nullopt;
+            const unsigned low = unitAt(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return std::nullopt;
+            AppendUtf8(out, static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00)));
+            i += 2;
+            continue;
+        }
+        AppendUtf8(out, static_cast<char32_t>(unit));
+    }
+    return out;
+}
+
 } // namespace os

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace os {
@@ -13,5 +14,11 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
 
 // Whether text holds a C0 or C1 control character or DEL (text must be valid UTF-8).
 bool HasControlCharacter(const std::string& text);
+
+enum class ByteOrder { LittleEndian, BigEndian };
+
+// UTF-16 bytes (no byte-order mark) as UTF-8; std::nullopt for an odd number of bytes or a lone
+// surrogate.
+std::optional<std::string> Utf16ToUtf8(const std::string& bytes, ByteOrder order);
 
 } // namespace os

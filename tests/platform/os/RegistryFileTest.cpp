@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "AsUnprivilegedUser.h"
 #include "TempFolder.h"
 #include "platform/os/HiveStore.h"
 #include "platform/os/Registry.h"
@@ -257,6 +258,92 @@ TEST_F(RegistryFile, AHiveThatIsNotAFileIsSetAsideToo)
     const std::vector<std::string> names = Listing(configFolder);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_TRUE(std::filesystem::exists(configFolder + "/" + names[1] + "/inside")) << "the folder was moved, not removed";
+}
+
+// The same text in UTF-16, with its byte-order mark, as the system's registry editor exports it.
+std::string Utf16(const std::string& utf8, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    const auto unit = [&](unsigned value) {
+        const char high = static_cast<char>(value >> 8);
+        const char low = static_cast<char>(value & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    };
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        unsigned code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t i = 1; i < length; ++i)
+            code = code << 6 | (static_cast<unsigned char>(utf8[at + i]) & 0x3F);
+        at += length;
+        if (code >= 0x10000) {
+            unit(0xD800 + ((code - 0x10000) >> 10));
+            unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            unit(code);
+        }
+    }
+    return out;
+}
+
+TEST_F(RegistryFile, AHiveThatIsOnlyWrittenDifferentlyIsReadAsTheSameText)
+{
+    const std::string text = std::string(kHeader) +
+                             "\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\r\n\"Alarm\"=dword:00000001\r\n"
+                             "\"Zprava\"=\"Vstávej 🔔\"";
+    const Damage cases[] = {
+        {"no line end after the last line", text},
+        {"UTF-16, little-endian", Utf16(text, false)},
+        {"UTF-16, big-endian", Utf16(text, true)},
+    };
+    for (const Damage& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(configFolder);
+        std::filesystem::create_directories(configFolder);
+        WriteBytes(hivePath, row.bytes);
+
+        TRegistry registry(hivePath);
+        ASSERT_TRUE(registry.OpenKey(kUserKey, false));
+        EXPECT_TRUE(registry.ReadBool("Alarm"));
+        EXPECT_EQ(registry.ReadString("Zprava"), "Vstávej 🔔");
+        EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"}) << "nothing is set aside";
+        EXPECT_EQ(ReadBytes(hivePath), row.bytes) << "reading changes nothing";
+    }
+}
+
+TEST_F(RegistryFile, AFifoInPlaceOfTheHiveIsSetAsideAtOnce)
+{
+    std::filesystem::create_directories(configFolder);
+    ASSERT_EQ(::mkfifo(hivePath.c_str(), 0600), 0);
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true)) << "a fresh hive begins; nobody waits for a writer";
+    const std::vector<std::string> names = Listing(configFolder);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_fifo(configFolder + "/" + names[1])) << names[1];
+    EXPECT_TRUE(std::filesystem::is_regular_file(hivePath));
+}
+
+TEST_F(RegistryFile, AHiveThisUserMayNotReadStaysWhereItIsAndOpensNoKey)
+{
+    std::filesystem::create_directories(configFolder);
+    for (const std::string& path : {folder.Path(), folder / "config", folder / "config/Orvelin", configFolder})
+        ASSERT_TRUE(testing::GiveToUnprivilegedUser(path));
+    const std::string content = std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n";
+    EXPECT_EQ(testing::AsUnprivilegedUser([&]() -> std::string {
+                  WriteBytes(hivePath, content);
+                  ::chmod(hivePath.c_str(), 0200);
+                  TRegistry registry(hivePath);
+                  if (registry.OpenKey(kUserKey, true))
+                      return "a key opened in a hive that cannot be read";
+                  ::chmod(hivePath.c_str(), 0600);
+                  if (Listing(configFolder) != std::vector<std::string>{"registry.reg"})
+                      return "the unreadable hive was moved or something was left beside it";
+                  if (ReadBytes(hivePath) != content)
+                      return "the unreadable hive was written over";
+                  return std::string();
+              }),
+              "");
 }
 
 } // namespace
