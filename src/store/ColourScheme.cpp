@@ -1,6 +1,10 @@
 #include "store/ColourScheme.h"
 
+#include <algorithm>
+
 #include "platform/os/Files.h"
+#include "platform/os/Utf8.h"
+#include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/Conversions.h"
 
 namespace tavenor {
@@ -8,6 +12,22 @@ namespace tavenor {
 namespace {
 constexpr vcl::TColor ItemColours[5] = {vcl::clBtnFace, vcl::clSkyBlue, vcl::clScrollBar, vcl::clMoneyGreen, vcl::clInfoBk};
 constexpr int MatchOrder[5] = {1, 0, 2, 3, 4};
+
+// A colour number is at most a dozen characters; more than this is not a number, and no more is
+// read, however large the file.
+constexpr std::size_t kColourFileLimit = 64;
+constexpr std::size_t kQuotedCharacters = 40;
+
+// The start of a text that is not a number, as the box quotes it: its first 40 characters, and
+// "…" when there was more (also when the file itself went on past what was read).
+std::string QuotedStart(const std::string& text, bool cut)
+{
+    std::size_t at = 0;
+    for (std::size_t characters = 0; at < text.size() && characters < kQuotedCharacters; ++characters)
+        at += std::max<std::size_t>(1, os::Utf8SequenceLength(text, at));
+    at = std::min(at, text.size());
+    return at < text.size() || cut ? text.substr(0, at) + "…" : text;
+}
 } // namespace
 
 bool ColourOfItem(int index, vcl::TColor& colour)
@@ -34,9 +54,13 @@ void LoadColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target)
         target.SpreadColour();
         return;
     }
-    memo.LoadLinesFromFile(path);
+    bool cut = false;
+    memo.LoadLinesFromFile(path, kColourFileLimit, &cut);
+    const std::string& text = memo.Text();
     // An empty file is what a first run that ended with "Konec" leaves: no colour saved yet.
-    const vcl::TColor colour = memo.Text().empty() ? vcl::clSkyBlue : sysutils::StrToInt(memo.Text());
+    vcl::TColor colour = vcl::clSkyBlue;
+    if (cut || (!text.empty() && !sysutils::TryStrToInt(text, colour)))
+        throw sysutils::EConvertError("'" + QuotedStart(text, cut) + "' is not a valid integer value");
     target.SetMainColour(colour);
     target.SpreadColour();
     memo.Clear();

@@ -1,6 +1,8 @@
 // The background colour of the four windows: picked from the list, read from Color.dat at the
 // first show, written back at the close.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "platform/vcl/Application.h"
@@ -106,6 +108,47 @@ TEST_F(ColourTest, TextThatIsNoNumberIsReportedAndTheDesignColoursStay)
         EXPECT_TRUE(Main().Visible());
         Stop();
     }
+}
+
+TEST_F(ColourTest, ATextTooLongForANumberIsQuotedByItsFirstFortyCharacters)
+{
+    const std::string forty(40, '7');
+    const std::string czech = "čeština je krásná a tenhle text je delší než čtyřicet znaků";
+    const struct {
+        const char* what;
+        std::string file;
+        std::string quoted;
+    } cases[] = {
+        {"forty characters are quoted whole", std::string(40, 'x'), std::string(40, 'x')},
+        {"one more is cut", forty + "x", forty + "…"},
+        {"a megabyte of digits", std::string(1 << 20, '7'), forty + "…"},
+        {"Czech letters count as one each", czech, "čeština je krásná a tenhle text je delší…"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(ColourFile(), c.file);
+        ExpectError("'" + c.quoted + "' is not a valid integer value.");
+        Start();
+        ExpectColours(vcl::clSkyBlue, vcl::clBtnFace);
+        EXPECT_LE(Form3->Memo1.Text().size(), 64u) << "no more of the file is read than a number could need";
+        Stop();
+    }
+}
+
+TEST_F(ColourTest, AFifoInPlaceOfTheFileIsReportedAtOnceAndNeverWritten)
+{
+    ASSERT_EQ(::mkfifo(ColourFile().c_str(), 0600), 0);
+    ExpectError("Cannot open file " + ColourFile() + ".");
+    Start(); // a blocking open would hang here for good
+    ExpectColours(vcl::clSkyBlue, vcl::clBtnFace);
+    EXPECT_NE(Main().BitBtn2.Tag(), 0) << "the first show is still pending";
+
+    ExpectError("Cannot open file " + ColourFile() + ".");
+    HideAndShowAgain();
+    ExpectError("Cannot create file " + ColourFile() + ".");
+    Main().UserCloseBox();
+    EXPECT_TRUE(Running()) << "nothing is written into a FIFO; the window stays";
+    EXPECT_TRUE(std::filesystem::is_fifo(ColourFile()));
 }
 
 TEST_F(ColourTest, ALineEndAfterTheNumberIsRetriedAtEveryShowAndRepairedByTheClose)
