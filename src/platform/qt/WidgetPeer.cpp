@@ -60,7 +60,7 @@ void WidgetPeer::Attach()
     for (Property property : {Property::Font, Property::Colour, Property::Bounds, Property::Caption, Property::Text,
                               Property::Hint, Property::Enabled, Property::Items, Property::ItemIndex,
                               Property::Checked, Property::Glyph, Property::Range, Property::Position,
-                              Property::Selection, Property::Visible, Property::Focus})
+                              Property::Selection, Property::Modal, Property::Visible, Property::Focus})
         Update(property);
 }
 

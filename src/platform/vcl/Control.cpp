@@ -117,8 +117,16 @@ void TControl::SetFont(const TFont& font)
 
 void TControl::Loaded()
 {
-    peer_ = CurrentWidgetSet().CreatePeer(*this);
+    const TForm* form = ParentForm();
+    if (!form || form->Visible())
+        MakePeer();
     TComponent::Loaded();
+}
+
+void TControl::MakePeer()
+{
+    if (!peer_)
+        peer_ = CurrentWidgetSet().CreatePeer(*this);
 }
 
 void TControl::Changed(Property property)

@@ -77,7 +77,11 @@ public:
     std::string AccessibleName() const { return hint_.empty() ? caption_ : hint_; }
 
     ControlPeer* Peer() const { return peer_.get(); }
+    // A control on a hidden form gets its peer when the form is first shown (TForm::MakePeers):
+    // the model is whole from the start, the backend's widgets exist only once they are seen.
     void Loaded() override;
+    // Asks the backend for the peer, unless there is one already.
+    void MakePeer();
 
     // Tells the peer, if any, that a property changed.
     void Changed(Property property);

@@ -23,6 +23,33 @@ void TForm::SetClientSize(int width, int height)
     SetBounds(Left(), Top(), width + 2 * FrameWidth, height + 2 * FrameWidth + CaptionHeight);
 }
 
+void TForm::SetVisible(bool visible)
+{
+    if (visible)
+        MakePeers();
+    TWinControl::SetVisible(visible);
+}
+
+void TForm::MakePeers()
+{
+    std::function<void(TComponent&)> walk = [&](TComponent& component) {
+        if (auto* control = dynamic_cast<TControl*>(&component); control && control->ParentForm() == this)
+            control->MakePeer();
+        for (TComponent* owned : component.Components())
+            walk(*owned);
+    };
+    walk(*this);
+    // A control of this form owned by something outside it.
+    std::function<void(TWinControl&)> walkControls = [&](TWinControl& parent) {
+        for (TControl* child : parent.Controls()) {
+            child->MakePeer();
+            if (auto* container = dynamic_cast<TWinControl*>(child))
+                walkControls(*container);
+        }
+    };
+    walkControls(*this);
+}
+
 void TForm::Show()
 {
     if (!Visible()) {

@@ -36,6 +36,8 @@ public:
 
     // Shows the form (raising OnShow when it was hidden) and brings it to the front.
     void Show();
+    // Showing a form for the first time gives it and its controls their peers first.
+    void SetVisible(bool visible) override;
     void Hide();
     // Shows the form and waits in a nested message loop until ModalResult is set, the form is
     // hidden (the wait then ends without a result) or the application ends.
@@ -66,6 +68,9 @@ public:
     void UserMinimize();
 
 private:
+    // Peers for the form and every control on it that has none, in the order Loaded would have
+    // made them (owner first, then its components as they were made).
+    void MakePeers();
     void CollectFocusOrder(TWinControl& parent, std::vector<TWinControl*>& order);
 
     FormBorder border_ = FormBorder::Single;

@@ -158,6 +158,36 @@ TEST_F(FormPeerTest, ClicksReachTheModel)
     EXPECT_EQ(form->changes, (std::vector<std::string>{"unchecked", "Aktivovat", "Edit1=1", "Edit1=2", "Edit1=1"}));
 }
 
+TEST_F(FormPeerTest, AHiddenFormGetsItsWidgetsWhenFirstShownWithWhatItsModelHoldsThen)
+{
+    SampleForm* dialog = nullptr;
+    app->CreateForm(dialog);
+    EXPECT_EQ(WidgetOf(*dialog), nullptr) << "a form never shown has no window yet";
+    EXPECT_EQ(WidgetOf(dialog->Edit1), nullptr) << "nor do its controls";
+    dialog->Edit1.SetText("7");
+    dialog->SetCaption("Upozornění");
+    dialog->Label3.SetVisible(false);
+
+    dialog->Show();
+    QWidget* shown = WidgetOf(*dialog);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+    EXPECT_EQ(shown->windowTitle(), QStringLiteral("Upozornění"));
+    auto* hours = WidgetAs<QLineEdit>(dialog->Edit1);
+    ASSERT_NE(hours, nullptr);
+    EXPECT_EQ(hours->text(), QStringLiteral("7"));
+    EXPECT_EQ(hours->parentWidget(), WidgetOf(dialog->GroupBox3)) << "each control sits in its parent's widget";
+    EXPECT_EQ(hours->window(), shown);
+    EXPECT_EQ(hours->geometry(), QRect(40, 32, 41, 21));
+    EXPECT_FALSE(WidgetOf(dialog->Label3)->isVisible());
+    EXPECT_TRUE(hours->isVisible());
+
+    dialog->Hide();
+    dialog->Show();
+    EXPECT_EQ(WidgetOf(*dialog), shown) << "a second show keeps the window made at the first";
+    EXPECT_EQ(WidgetOf(dialog->Edit1), hours);
+}
+
 TEST_F(FormPeerTest, TheCloseBoxAsksTheModel)
 {
     vcl::TForm* second = nullptr;

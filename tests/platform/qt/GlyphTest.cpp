@@ -72,6 +72,7 @@ TEST_F(ButtonGlyphTest, ButtonsShowTheirGlyphOrTheirKindsStandardPicture)
     bitmap.LoadFromFile(WriteTwoStateGlyph(folder));
     form->BitBtn1.SetGlyph(bitmap);
     form->BitBtn1.SetNumGlyphs(2);
+    form->Show(); // a form's widgets are made when it is first shown
 
     auto* withGlyph = qobject_cast<QPushButton*>(WidgetOf(form->BitBtn1));
     auto* okKind = qobject_cast<QPushButton*>(WidgetOf(form->BitBtn2));
