@@ -14,6 +14,7 @@
 #include <QTranslator>
 
 #include "platform/qt/ButtonPeer.h"
+#include "platform/qt/CaretRest.h"
 #include "platform/qt/CheckBoxPeer.h"
 #include "platform/qt/ComboBoxPeer.h"
 #include "platform/qt/EditPeer.h"
@@ -57,6 +58,7 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
     monotonic_ = std::make_unique<QElapsedTimer>();
     monotonic_->start();
     timers_ = std::make_unique<QtTimers>();
+    caretRest_ = std::make_unique<CaretRest>(std::chrono::seconds(10));
 
     sysutils::InstallClock(this);
     vcl::InstallEventLoop(this);
@@ -70,6 +72,7 @@ QtPlatform::~QtPlatform()
     vcl::InstallWidgetSet(nullptr);
     vcl::InstallEventLoop(nullptr);
     sysutils::InstallClock(nullptr);
+    caretRest_.reset();
     timers_.reset();
     QApplication::removeTranslator(qtTranslator_.get());
 }

@@ -14,10 +14,12 @@ class QTranslator;
 
 namespace qtbackend {
 
+class CaretRest;
 class QtTimers;
 
 // The Qt backend, installed for as long as it lives: the QApplication, the real clocks, the
-// message loop and its timers, the widgets, the boxes and dialogs, and the tray icon.
+// message loop and its timers, the widgets, the boxes and dialogs, and the tray icon; carets that
+// rest after 10 s without input.
 // It speaks Czech: Qt's own texts (edit menus, the file dialog) come from Qt's Czech
 // translation, and the box buttons carry our own Czech texts.
 // Does not: play sound or talk to the power manager; those backends stand apart.
@@ -33,6 +35,8 @@ public:
     QApplication& App() { return *app_; }
     // Whether Qt's Czech translation was found and installed.
     bool CzechTranslationLoaded() const { return translationLoaded_; }
+    // Lets the carets stop blinking after a while without input (10 s unless changed).
+    CaretRest& Carets() { return *caretRest_; }
     // The windows' and the tray's icon; false when the file holds no picture.
     bool SetApplicationIcon(const std::string& path);
 
@@ -62,6 +66,7 @@ private:
     bool translationLoaded_ = false;
     std::unique_ptr<QElapsedTimer> monotonic_;
     std::unique_ptr<QtTimers> timers_;
+    std::unique_ptr<CaretRest> caretRest_;
     int loopDepth_ = 0;
 };
 
