@@ -8,9 +8,12 @@ cd "$top"
 bash scripts/install-deps.sh
 
 jobs="$(nproc)"
+# CI fails on any compiler warning; a local build only shows them.
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
 run_suite() {
   local dir="$1"; shift
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVENOR_WERROR="$werror" "$@"
   ninja -C "$dir" -j "$jobs"
   # Qt tests must not start a session bus that outlives them; the tests that need buses start
   # their own private ones.

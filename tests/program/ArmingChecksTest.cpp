@@ -167,7 +167,7 @@ TEST_P(ArmingCheckRowTest, ShowsTheFirstFaultOrArms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Arming, ArmingCheckRowTest, ::testing::ValuesIn(CheckCases()),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CheckCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ArmingChecksTest, TheCommitRunsInItsOrder)
 {

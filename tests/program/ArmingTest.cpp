@@ -126,7 +126,7 @@ const BoxCase boxCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, ArmingBoxTest, ::testing::ValuesIn(boxCases),
-                         [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<BoxCase>& row) { return std::string(row.param.name); });
 
 // A first show that fails before it fills the time and date fields (no names.dat) leaves their
 // design texts, and the design year 2003 lies outside the years arming takes.

@@ -36,7 +36,7 @@ const TextCase textCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Countdowns, DateTimeTextTest, ::testing::ValuesIn(textCases),
-                         [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<TextCase>& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace tavenor::testing

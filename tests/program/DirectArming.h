@@ -18,8 +18,8 @@ namespace tavenor::testing {
 
 // An alarm of `kind` due `secondsAhead` from now, warning `leadSeconds` before it.
 struct DirectAlarm {
-    DirectAlarm(std::int32_t kind, double secondsAhead, double leadSeconds)
-        : kind(kind), secondsAhead(secondsAhead), leadSeconds(leadSeconds)
+    DirectAlarm(std::int32_t kindNumber, double seconds, double lead)
+        : kind(kindNumber), secondsAhead(seconds), leadSeconds(lead)
     {
     }
     DirectAlarm& Message(std::string text) { message = std::move(text); return *this; }

@@ -175,7 +175,7 @@ const FieldCase fieldCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, FieldRuleTest, ::testing::ValuesIn(fieldCases),
-                         [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FieldCase>& row) { return std::string(row.param.name); });
 
 class EditingRulesTest : public ProgramFixture {};
 

@@ -343,7 +343,7 @@ TEST_P(NoticeTest, ShowsTheMessageAsTheWholeMemoWithoutWaiting)
 
 INSTANTIATE_TEST_SUITE_P(Messages, NoticeTest,
                          ::testing::Values(NoticeCase{"Empty", ""}, NoticeCase{"Czech", "Zalít květiny, ať neuschnou!"}),
-                         [](const ::testing::TestParamInfo<NoticeCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<NoticeCase>& row) { return std::string(row.param.name); });
 
 TEST_F(TickTest, TheClockAndHintGoOnWhileTheWarningIsOpen)
 {

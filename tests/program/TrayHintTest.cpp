@@ -63,7 +63,7 @@ TEST_P(TrayHintTextTest, ReadsAsTheTableSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Hints, TrayHintTextTest, ::testing::ValuesIn(hintCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class TrayHintTest : public ProgramFixture {};
 

@@ -328,7 +328,7 @@ const LayoutCase layoutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WarningLayoutTest, ::testing::ValuesIn(layoutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(WarningTest, AKindOutsideTheListKeepsThePreviousSentence)
 {

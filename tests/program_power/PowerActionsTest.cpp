@@ -189,7 +189,7 @@ TEST_P(EachAction, FromTheTrayMenu)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EachAction, ::testing::ValuesIn(actionCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -246,7 +246,7 @@ TEST_P(EachRefusal, IsSaidInOneBoxAndTheProgramGoesOnAsAfterATakenRequest)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, EachRefusal, ::testing::ValuesIn(refusalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 class WithoutLogind : public PowerActionsTest {
 protected:
@@ -331,7 +331,7 @@ TEST_P(FailingClose, MakesNoRequestAndEndsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(EntryPoints, FailingClose, ::testing::Values(true, false),
-                         [](const auto& info) { return std::string(info.param ? "FromAnAlarm" : "FromTheTray"); });
+                         [](const auto& row) { return std::string(row.param ? "FromAnAlarm" : "FromTheTray"); });
 
 } // namespace
 } // namespace tavenor::testing

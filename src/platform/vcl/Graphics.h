@@ -10,7 +10,7 @@ namespace vcl {
 using TColor = std::int32_t;
 
 inline constexpr TColor SystemColour(int index) { return static_cast<TColor>(0x80000000u | static_cast<std::uint32_t>(index)); }
-inline constexpr TColor RGBColour(int r, int g, int b) { return static_cast<TColor>((b << 16) | (g << 8) | r); }
+inline constexpr TColor RGBColour(int r, int g, int b) { return (b << 16) | (g << 8) | r; }
 
 inline constexpr TColor clScrollBar = SystemColour(0);
 inline constexpr TColor clWindowText = SystemColour(8);

@@ -113,7 +113,7 @@ TEST_P(EachSoundKind, DecodesToAudibleSound)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, EachSoundKind, ::testing::ValuesIn(soundKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct BadFile {
     const char* name;
@@ -157,7 +157,7 @@ TEST_P(EachBadFile, OpenThrowsNamingTheFileAndTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, EachBadFile, ::testing::ValuesIn(badFiles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(GstSoundDeviceTest, UnreadableFileIsRefused)
 {

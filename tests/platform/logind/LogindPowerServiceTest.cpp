@@ -68,7 +68,7 @@ TEST_P(EachRequest, MakesExactlyItsLogindCallsAndReportsDone)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, EachRequest, ::testing::ValuesIn(requestCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct RefusalCase {
     const char* name;
@@ -128,7 +128,7 @@ TEST_P(EachRefusal, IsNotDoneAndSaysWhatKindOfRefusalItWas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, EachRefusal, ::testing::ValuesIn(refusalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LogindPowerServiceTest, LogOffAfterARefusedGetSessionTerminatesNothing)
 {

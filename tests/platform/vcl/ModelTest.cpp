@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"mixed", "a\rb\nc\r\nd", {"a", "b", "c", "d"}},
                       LineCase{"nulEndsTheText", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
                       LineCase{"emptyFile", "", {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(StringListFiles, FailuresNameTheFullPath)
 {
