@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "app/DateTimeText.h"
+#include "app/LateAction.h"
 #include "app/TrayHint.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/vcl/MessageBox.h"
@@ -21,7 +23,9 @@ void AlarmEngine::Tick()
 
     if (record_.Armed && host_.Cancelled() == 0) {
         const TDateTime now = Now();
-        if (now >= record_.AlarmAt)
+        if (now >= record_.AlarmAt && IsLatePowerAlarm(record_, now))
+            WarnLatePowerAlarm(now);
+        else if (now >= record_.AlarmAt)
             FireAlarm();
         else if (Now() + record_.WarningLead >= record_.AlarmAt && record_.WarningPending)
             RaiseWarning();
@@ -64,6 +68,17 @@ void AlarmEngine::RaiseWarning()
 {
     record_.WarningPending = false;
     host_.OpenWarning(record_);
+}
+
+void AlarmEngine::WarnLatePowerAlarm(TDateTime now)
+{
+    const TDateTime lead = LateWarningLead(record_.WarningLead);
+    record_.AlarmAt = now + lead;
+    // A warning still open from before the sleep counts down from the wrong moment: it makes way
+    // for the new one, which counts down from the full lead.
+    host_.HideWarning();
+    host_.SetWarningLeadText(DateTimeText(lead));
+    RaiseWarning();
 }
 
 void AlarmEngine::UpdateTrayHint()

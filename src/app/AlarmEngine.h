@@ -21,6 +21,8 @@ public:
     void Tick();
     void FireAlarm();
     void RaiseWarning();
+    // A power alarm found more than a minute late: set one warning lead from `now`, and warned.
+    void WarnLatePowerAlarm(TDateTime now);
     void UpdateTrayHint();
 
     // The tray menu's "Zrušit alarm": asks, disarms, says so.

@@ -24,6 +24,8 @@ public:
     virtual void RunPowerAction(std::int32_t kind) = 0;
     // Opens the warning dialog for the record and waits until it closes.
     virtual void OpenWarning(const AlarmRecord& record) = 0;
+    // The warning dialog's hidden lead text, from which its countdown starts.
+    virtual void SetWarningLeadText(const std::string& text) = 0;
     // Hides the warning dialog without a result; nothing when it is not showing.
     virtual void HideWarning() = 0;
     virtual void SetTrayHint(const std::string& hint) = 0;

@@ -336,11 +336,26 @@ void SoakWorld::ScanEvents()
                 ++expectedPowerRequests_;
             if (ClosesProgram(arming.kind))
                 closingActionFired_ = true;
+        } else if (SetAnewAfterALateResume(arming)) {
+            arming.warnings = 1;
         } else if (++arming.warnings > 1) {
             Fail("an alarm warned twice (arming " + std::to_string(id) + ")");
         }
     }
     sound.ClearLog();
+}
+
+bool SoakWorld::SetAnewAfterALateResume(Arming& arming)
+{
+    // A power alarm found more than a minute late is set at least a minute after the tick that
+    // found it, so more than two minutes after its old instant, and warns again.
+    if (!Running() || !IsPowerKind(arming.kind))
+        return false;
+    const sysutils::TDateTime movedTo = Main().Record().AlarmAt;
+    if (movedTo - arming.alarmAt <= 2 * sysutils::OneMinute)
+        return false;
+    arming.alarmAt = movedTo;
+    return true;
 }
 
 void SoakWorld::CheckInvariants(bool afterAdvance)
@@ -358,8 +373,8 @@ void SoakWorld::CheckInvariants(bool afterAdvance)
     if (Main().Zruitalarm1.Visible() != itemExpected)
         Fail(std::string("\"Zrušit alarm\" is ") + (itemExpected ? "hidden" : "visible") + " against the rules");
     if (armed_ && current_ >= 0) {
-        const Arming& arming = armings_[static_cast<std::size_t>(current_)];
-        if (record.AlarmAt != arming.alarmAt)
+        Arming& arming = armings_[static_cast<std::size_t>(current_)];
+        if (record.AlarmAt != arming.alarmAt && !SetAnewAfterALateResume(arming))
             Fail("the armed instant changed without an arming");
         if (Main().Tag() != (cancelledInWarning_ ? 1 : 0))
             Fail("Cancelled differs from the answers given");

@@ -78,6 +78,8 @@ private:
     void HoldMaybe();
     void AnswerWarningDialog();
     void ScanEvents();
+    // Whether the record's instant moved as a late power alarm's does; the model follows it.
+    bool SetAnewAfterALateResume(Arming& arming);
     void OnTick();
     void CheckInvariants(bool afterAdvance);
     void Fail(const std::string& rule);
