@@ -35,10 +35,12 @@ void PlaceField(vcl::TEdit& edit, vcl::TWinControl& parent, int left, int top, i
     edit.SetTabOrder(tabOrder);
 }
 
+// A spin's caption, which it never shows, names its field for screen readers ("hodiny nahoru").
 void PlaceSpin(vcl::TUpDown& spin, vcl::TWinControl& parent, vcl::TEdit& field, int left, int width, int min,
-               int max, int position)
+               int max, int position, const std::string& fieldName)
 {
     Place(spin, parent, left, field.Top(), width, 21);
+    spin.SetCaption(fieldName);
     spin.SetMin(min);
     spin.SetMax(max);
     spin.SetAssociate(&field);
@@ -150,12 +152,12 @@ void TForm1::DesignAlarmGroup()
     PlaceField(Edit4, GroupBox3, 296, 32, 41, "1", "den alarmu", 3);
     PlaceField(Edit5, GroupBox3, 360, 32, 41, "1", "měsíc alarmu", 4);
     PlaceField(Edit6, GroupBox3, 424, 32, 41, "2003", "rok alarmu", 5);
-    PlaceSpin(UpDown1, GroupBox3, Edit1, 81, 16, -1, 24, 0);
-    PlaceSpin(UpDown2, GroupBox3, Edit2, 145, 16, -1, 60, 0);
-    PlaceSpin(UpDown3, GroupBox3, Edit3, 209, 16, -1, 60, 0);
-    PlaceSpin(UpDown4, GroupBox3, Edit4, 337, 16, 0, 32, 1);
-    PlaceSpin(UpDown5, GroupBox3, Edit5, 401, 16, 0, 13, 1);
-    PlaceSpin(UpDown6, GroupBox3, Edit6, 465, 17, 2003, 2101, 2003);
+    PlaceSpin(UpDown1, GroupBox3, Edit1, 81, 16, -1, 24, 0, "hodiny");
+    PlaceSpin(UpDown2, GroupBox3, Edit2, 145, 16, -1, 60, 0, "minuty");
+    PlaceSpin(UpDown3, GroupBox3, Edit3, 209, 16, -1, 60, 0, "vteřiny");
+    PlaceSpin(UpDown4, GroupBox3, Edit4, 337, 16, 0, 32, 1, "den");
+    PlaceSpin(UpDown5, GroupBox3, Edit5, 401, 16, 0, 13, 1, "měsíc");
+    PlaceSpin(UpDown6, GroupBox3, Edit6, 465, 17, 2003, 2101, 2003, "rok");
 
     Place(ComboBox1, GroupBox3, 40, 72, 185, 21);
     ComboBox1.SetItems({"V určitou dobu (budík)", "Za určitou dobu (minutka)"});
@@ -177,17 +179,19 @@ void TForm1::DesignAlarmGroup()
     Edit9.SetEnabled(false);
     PlaceButton(BitBtn4, GroupBox3, 408, 138, 75, "Hledat", "zobrazí dialog pro výběr souboru", 10);
     BitBtn4.SetEnabled(false);
+    BitBtn4.SetAccessibleName("Hledat zvuk alarmu");
 
     PlaceCheckBox(CheckBox4, GroupBox3, 8, 176, 121, "Zvuk upozornění");
     PlaceField(Edit10, GroupBox3, 128, 172, 273, "", "zvuk upozornění na alarm", 11);
     Edit10.SetEnabled(false);
     PlaceButton(BitBtn5, GroupBox3, 408, 170, 75, "Hledat", "zobrazí dialog pro výběr souboru", 12);
     BitBtn5.SetEnabled(false);
+    BitBtn5.SetAccessibleName("Hledat zvuk upozornění");
 
     PlaceCheckBox(CheckBox2, GroupBox3, 8, 208, 97, "Upozornit ");
     CheckBox2.SetChecked(true);
     PlaceField(Edit8, GroupBox3, 128, 206, 41, "0", "jak dlouho před alarmem se má zobrazit upozornění", 13);
-    PlaceSpin(UpDown7, GroupBox3, Edit8, 169, 16, 0, 60, 0);
+    PlaceSpin(UpDown7, GroupBox3, Edit8, 169, 16, 0, 60, 0, "upozornění");
     Place(ComboBox3, GroupBox3, 192, 206, 65, 21);
     ComboBox3.SetItems({"sekund", "minut", "hodin"});
     ComboBox3.SetItemIndex(1);
@@ -195,6 +199,12 @@ void TForm1::DesignAlarmGroup()
     // The unit list has no hint; the caption, which a list never shows, gives it a name for
     // screen readers.
     ComboBox3.SetCaption("jednotka upozornění");
+
+    // The labels that stand before a list or the message name it; the number fields are named by
+    // their hints, which say more than the column headings above them.
+    Label11.SetFocusControl(&ComboBox1);
+    Label12.SetFocusControl(&ComboBox2);
+    Label16.SetFocusControl(&Edit7);
 }
 
 void TForm1::DesignBottomRow()
@@ -206,6 +216,7 @@ void TForm1::DesignBottomRow()
     ComboBox4.SetItemIndex(1);
     ComboBox4.SetHint("barva pozadí všech dialogů");
     ComboBox4.SetTabOrder(1);
+    Label14.SetFocusControl(&ComboBox4);
 
     Place(Bevel1, *this, 192, 295, 313, 42);
     PlaceButton(BitBtn1, *this, 200, 304, 89, "Aktivovat", "aktivuje alarm", 2);

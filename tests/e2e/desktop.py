@@ -161,6 +161,15 @@ class Desktop:
         except Exception:
             return False
 
+    def current_item(self, combo):
+        """A closed list's value: the selected item of its one child, the list of its items."""
+        items = combo.getChildAtIndex(0)
+        for index in range(items.childCount if items is not None else 0):
+            item = items.getChildAtIndex(index)
+            if item is not None and item.getState().contains(self.atspi.STATE_SELECTED):
+                return item.name
+        return None
+
     def texts(self, root):
         """Every label's text under root, in tree order."""
         found = self.atspi.utils.findAllDescendants(root, lambda acc: acc.getRoleName() == "label")

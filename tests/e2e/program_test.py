@@ -41,11 +41,11 @@ def pick(desktop, combo, wanted, key, before):
     desktop.key("Tab")
     wait_for("the focus in the list", lambda: combo.getState().contains(desktop.atspi.STATE_FOCUSED), 5)
     for _ in range(6):
-        if combo.name == wanted:
+        if desktop.current_item(combo) == wanted:
             return
         desktop.key(key)
         time.sleep(0.2)
-    wait_for("the list to show %r" % wanted, lambda: combo.name == wanted, 5)
+    wait_for("the list to show %r" % wanted, lambda: desktop.current_item(combo) == wanted, 5)
 
 
 def set_checked(desktop, box, checked):
@@ -79,13 +79,12 @@ def scenario(desktop, executable):
     hours = desktop.by_name(main, "hodiny času alarmu", "text")
     minutes = desktop.by_name(main, "minuty času alarmu", "text")
     seconds = desktop.by_name(main, "vteřiny času alarmu", "text")
-    message = desktop.by_name(main, "zpráva alarmu", "text")
+    message = desktop.by_name(main, "Zpráva", "text")
     lead = desktop.by_name(main, "jak dlouho před alarmem se má zobrazit upozornění", "text")
     warn = desktop.by_name(main, "Upozornit ", "check box")
-    arm = desktop.by_name(main, "aktivuje alarm", "push button")
-    mode = desktop.find(main, "the mode list", lambda a: a.getRoleName() == "combo box" and "budík" in a.name)
-    lead_unit = desktop.find(main, "the lead unit list",
-                             lambda a: a.getRoleName() == "combo box" and a.name in ("sekund", "minut", "hodin"))
+    arm = desktop.by_name(main, "Aktivovat", "push button")
+    mode = desktop.by_name(main, "Kdy", "combo box")
+    lead_unit = desktop.by_name(main, "jednotka upozornění", "combo box")
 
     # A kitchen timer of no time with a warning five minutes before it cannot be armed.
     pick(desktop, mode, "Za určitou dobu (minutka)", "Down", desktop.by_name(main, "rok alarmu", "text"))
@@ -94,7 +93,7 @@ def scenario(desktop, executable):
     desktop.type_into(seconds, "0")
     set_checked(desktop, warn, True)
     desktop.type_into(lead, "5")
-    check(lead_unit.name == "minut", "the lead is in minutes at start, not %r" % lead_unit.name)
+    check(desktop.current_item(lead_unit) == "minut", "the lead is in minutes at start, not %r" % desktop.current_item(lead_unit))
     desktop.press(arm)
     box = desktop.window(app, "Špatně zadaný čas")
     check(box.getRoleName() == "alert", "the box is an alert, not a %s" % box.getRoleName())
@@ -108,7 +107,7 @@ def scenario(desktop, executable):
     desktop.activate(MAIN)
 
     # The about dialog, from the main window's button.
-    desktop.press(desktop.by_name(main, "zobrazí informace o programu", "push button"))
+    desktop.press(desktop.by_name(main, "O aplikaci", "push button"))
     about = desktop.window(app, "O aplikaci")
     about_texts = desktop.texts(about)
     print("about: %r" % about_texts)

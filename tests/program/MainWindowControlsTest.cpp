@@ -231,8 +231,49 @@ TEST_F(MainWindowControlsTest, EveryControlAScreenReaderLooksForHasAName)
         ++named;
     }
     EXPECT_EQ(named, 10 + 4 + 3 + 5) << "ten edits, four lists, three check boxes, five buttons";
-    EXPECT_EQ(Main().Edit1.AccessibleName(), "hodiny času alarmu") << "the hint where there is one";
-    EXPECT_EQ(Main().CheckBox2.AccessibleName(), "Upozornit ") << "else the caption";
+}
+
+// What a screen reader says is what a sighted user reads: a button by its caption (the two
+// "Hledat" by what they look for), a list or the message by the label before it, a number field
+// by its hint; the hint is the description. The spins carry their field's name for their arrows.
+TEST_F(MainWindowControlsTest, ScreenReadersNameControlsAsTheyAreSeen)
+{
+    Start();
+    TForm1& f = Main();
+    struct Row {
+        const char* rule;
+        vcl::TControl* control;
+        const char* name;
+        const char* description;
+        vcl::TControl* label;
+    };
+    const Row rows[] = {
+        {"a button by its caption, not its hint", &f.BitBtn1, "Aktivovat", "aktivuje alarm", nullptr},
+        {"O aplikaci", &f.BitBtn3, "O aplikaci", "zobrazí informace o programu", nullptr},
+        {"Konec", &f.BitBtn2, "Konec", "ukončí aplikaci", nullptr},
+        {"the alarm sound's Hledat", &f.BitBtn4, "Hledat zvuk alarmu", "zobrazí dialog pro výběr souboru", nullptr},
+        {"the warning sound's Hledat", &f.BitBtn5, "Hledat zvuk upozornění", "zobrazí dialog pro výběr souboru", nullptr},
+        {"a check box by its caption", &f.CheckBox3, "Zvuk alarmu", "", nullptr},
+        {"the mode list by its label", &f.ComboBox1, "Kdy", "určuje, zda má být alarm budík nebo minutka", &f.Label11},
+        {"the action list by its label", &f.ComboBox2, "Typ alarmu", "co má alarm udělat", &f.Label12},
+        {"the colour list by its label, not its item", &f.ComboBox4, "Barva pozadí", "barva pozadí všech dialogů", &f.Label14},
+        {"the message by its label", &f.Edit7, "Zpráva", "zpráva alarmu", &f.Label16},
+        {"a number field by its hint", &f.Edit1, "hodiny času alarmu", "hodiny času alarmu", nullptr},
+        {"the lead by its hint", &f.Edit8, "jak dlouho před alarmem se má zobrazit upozornění",
+         "jak dlouho před alarmem se má zobrazit upozornění", nullptr},
+        {"the unit list, with neither label nor hint, by its caption", &f.ComboBox3, "jednotka upozornění", "", nullptr},
+        {"the hours' spin by its field", &f.UpDown1, "hodiny", "", nullptr},
+        {"the year's spin", &f.UpDown6, "rok", "", nullptr},
+        {"the lead's spin", &f.UpDown7, "upozornění", "", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.rule);
+        EXPECT_EQ(row.control->AccessibleName(), row.name);
+        EXPECT_EQ(row.control->AccessibleDescription(), row.description);
+        EXPECT_EQ(row.control->LabelledBy(), row.label);
+        if (row.label)
+            EXPECT_EQ(row.label->LabelFor(), row.control) << "the label knows what it names";
+    }
 }
 
 } // namespace

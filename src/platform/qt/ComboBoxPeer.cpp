@@ -1,13 +1,16 @@
 #include "platform/qt/ComboBoxPeer.h"
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QPalette>
 #include <QSignalBlocker>
 
+#include "platform/qt/Accessibility.h"
 #include "platform/qt/QtConvert.h"
 
 namespace qtbackend {
 
-ComboBoxPeer::ComboBoxPeer(vcl::TComboBox& combo) : WidgetPeer(combo, new QComboBox)
+ComboBoxPeer::ComboBoxPeer(vcl::TComboBox& combo) : WidgetPeer(combo, new NamedComboBox)
 {
     ComboWidget()->setEditable(false);
     ComboWidget()->setFocusPolicy(Qt::StrongFocus);
@@ -48,6 +51,11 @@ void ComboBoxPeer::ShowSelection()
 {
     const QSignalBlocker quiet(ComboWidget());
     ComboWidget()->setCurrentIndex(Combo().ItemIndex());
+    // The list of items keeps the current one selected also while closed: screen readers read
+    // a closed list's value there.
+    if (QItemSelectionModel* selection = ComboWidget()->view()->selectionModel())
+        selection->setCurrentIndex(ComboWidget()->model()->index(Combo().ItemIndex(), ComboWidget()->modelColumn()),
+                                   QItemSelectionModel::ClearAndSelect);
 }
 
 } // namespace qtbackend

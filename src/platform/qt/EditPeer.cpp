@@ -14,6 +14,23 @@ EditPeer::EditPeer(vcl::TEdit& edit) : WidgetPeer(edit, new QLineEdit)
     LineEdit()->setFrame(true);
     LineEdit()->setContextMenuPolicy(Qt::DefaultContextMenu);
     QObject::connect(LineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { TextEditedByWidget(text); });
+    // Assistive tools (voice control, on-screen keyboards) set the text through the widget's
+    // accessible interface, which raises no textEdited. Any change of the widget's text that is
+    // not the model's own write is the user's: once the change is done, a text that still
+    // differs from the model's goes to the model as the user's edit. The widget's own edits got
+    // there already through textEdited, and the peer's writes are not taken for edits.
+    QObject::connect(LineEdit(), &QLineEdit::textChanged, this, [this] {
+        if (updating_)
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const QString shown = LineEdit()->text();
+                if (ToStdString(shown) != Edit().Text())
+                    TextEditedByWidget(shown);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void EditPeer::ApplyColour()

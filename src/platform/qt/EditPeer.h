@@ -10,7 +10,8 @@ namespace qtbackend {
 // A one-line field. Typed characters, Backspace and Delete go to the model as key presses at
 // the model's caret (so the form's key handler sees each one first, and the field's OnChange runs
 // before the widget shows anything); the widget then shows the model's text and caret. Edits the
-// model has no key for (paste, cut, undo, an input method) reach it as the whole new text.
+// model has no key for (paste, cut, undo, an input method, a text set by an assistive tool) reach
+// it as the whole new text.
 // Up and Down work the bound spin.
 class EditPeer : public WidgetPeer {
 public:

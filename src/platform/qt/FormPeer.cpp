@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/qt/Accessibility.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/vcl/Application.h"
 
@@ -15,7 +16,7 @@ namespace qtbackend {
 
 using vcl::Property;
 
-FormPeer::FormPeer(vcl::TForm& form) : WidgetPeer(form, new QWidget(nullptr, Qt::Window))
+FormPeer::FormPeer(vcl::TForm& form) : WidgetPeer(form, new FormWindow)
 {
     Widget()->setObjectName(ToQString(form.Name()));
     ApplyBorder();
@@ -29,6 +30,8 @@ void FormPeer::ApplyBorder()
     else
         flags |= Qt::Dialog;
     Widget()->setWindowFlags(flags);
+    static_cast<FormWindow*>(Widget())->SetAccessibleRole(Form().Border() == vcl::FormBorder::Single ? QAccessible::Window
+                                                                                                      : QAccessible::Dialog);
 }
 
 void FormPeer::ApplyBounds()
@@ -40,9 +43,22 @@ void FormPeer::ApplyBounds()
 void FormPeer::ApplyColour()
 {
     QPalette palette = Widget()->palette();
-    palette.setColor(QPalette::Window, MapColour(Form().Colour()));
+    palette.setColor(QPalette::Window, MapBackground(Form().Colour()));
     Widget()->setPalette(palette);
     Widget()->setAutoFillBackground(true);
+    // The texts on the window's background take their colour from it.
+    Update(Property::Font);
+    RefreshTexts(Form());
+}
+
+void FormPeer::RefreshTexts(const vcl::TWinControl& parent)
+{
+    for (vcl::TControl* child : parent.Controls()) {
+        if (WidgetPeer* peer = PeerOf(*child))
+            peer->Update(Property::Font);
+        if (child->Kind() != vcl::ControlKind::Label && child->Kind() != vcl::ControlKind::Bevel)
+            RefreshTexts(static_cast<const vcl::TWinControl&>(*child));
+    }
 }
 
 void FormPeer::ApplyVisible()

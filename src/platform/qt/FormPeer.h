@@ -29,6 +29,8 @@ protected:
 
 private:
     void ApplyBorder();
+    // Gives every text under `parent` the colour that reads on the window's background.
+    void RefreshTexts(const vcl::TWinControl& parent);
     void ApplyModality();
     void ApplyTabOrder();
 

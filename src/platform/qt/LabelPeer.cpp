@@ -16,6 +16,11 @@ LabelPeer::LabelPeer(vcl::TLabel& label) : WidgetPeer(label, new QLabel)
 
 void LabelPeer::UpdateOwn(vcl::Property property)
 {
+    if (property == vcl::Property::Hint) {
+        const vcl::TControl* named = Label().FocusControl();
+        static_cast<QLabel*>(Widget())->setBuddy(named ? WidgetOf(*named) : nullptr);
+        return;
+    }
     if (property != vcl::Property::Caption)
         return;
     auto* widget = static_cast<QLabel*>(Widget());

@@ -1,6 +1,7 @@
 #include "platform/qt/MenuItemPeer.h"
 
 #include <QFont>
+#include <QMenu>
 
 #include "platform/qt/QtConvert.h"
 
@@ -14,7 +15,14 @@ QAction* ActionOf(const vcl::TMenuItem& item)
 
 MenuItemPeer::MenuItemPeer(vcl::TMenuItem& item) : item_(item), action_(std::make_unique<QAction>())
 {
-    QObject::connect(action_.get(), &QAction::triggered, this, [this] { item_.UserClick(); });
+    QObject::connect(action_.get(), &QAction::triggered, this, [this] {
+        // A menu closes itself before it triggers an item the user clicked or chose with the
+        // keyboard; an item chosen through an assistive tool finds it still open.
+        for (QObject* owner : action_->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner); menu && menu->isVisible())
+                menu->hide();
+        item_.UserClick();
+    });
     for (vcl::Property property : {vcl::Property::Caption, vcl::Property::Glyph, vcl::Property::Visible, vcl::Property::Enabled})
         Update(property);
 }

@@ -61,6 +61,25 @@ QColor MapColour(vcl::TColor colour)
     }
 }
 
+QColor MapBackground(vcl::TColor colour)
+{
+    const QColor shown = MapColour(colour);
+    if (!vcl::IsSystemColour(colour) || shown.lightness() >= 128)
+        return shown;
+    if (colour == vcl::clScrollBar)
+        return QColor(200, 200, 200);
+    if (colour == vcl::clInfoBk)
+        return QColor(255, 255, 225);
+    return shown;
+}
+
+QColor InkOn(vcl::TColor background, vcl::TColor fontColour)
+{
+    if (fontColour == vcl::clWindowText && background != vcl::clBtnFace)
+        return QColor(0, 0, 0);
+    return MapColour(fontColour);
+}
+
 QPixmap GlyphPixmap(const vcl::TBitmap& bitmap, int numGlyphs)
 {
     if (bitmap.Empty())

@@ -29,6 +29,17 @@ QFont MapFont(const vcl::TFont& font);
 // 0x00BBGGRR as it is; a system colour from the application's palette.
 QColor MapColour(vcl::TColor colour);
 
+// A window's background: as MapColour, except that the two system colours the colour list offers
+// besides the button face (the scroll bar's and the tooltip's) keep their classic light values
+// where the desktop's palette makes them dark, so that the dark text on them stays readable.
+QColor MapBackground(vcl::TColor colour);
+
+// The colour of a text drawn straight on a background (a label's, a check box's, a group's
+// title): the font's colour, except that the default text colour on any background but the
+// button face, which follows the palette, is the classic dark one, readable on the light
+// colours of the list under a dark desktop palette too.
+QColor InkOn(vcl::TColor background, vcl::TColor fontColour);
+
 // The picture of a glyph: the first of `numGlyphs` states laid side by side, with the colour of
 // its bottom-left pixel made transparent as the designed glyphs expect. Null when the bitmap is
 // empty or cannot be decoded.

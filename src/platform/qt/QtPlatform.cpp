@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QTranslator>
 
+#include "platform/qt/Accessibility.h"
 #include "platform/qt/ButtonPeer.h"
 #include "platform/qt/CaretRest.h"
 #include "platform/qt/CheckBoxPeer.h"
@@ -44,6 +45,8 @@ sysutils::TDateTime ToDateTime(const QDateTime& local)
 
 QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
 {
+    // Before the application exists, so that its own accessible interface is already ours.
+    InstallAccessibility();
     app_ = std::make_unique<QApplication>(argc_, argv);
     // Closing a window is the model's business; Qt must never end the loops by itself.
     QApplication::setQuitOnLastWindowClosed(false);

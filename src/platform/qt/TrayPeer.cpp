@@ -1,9 +1,11 @@
 #include "platform/qt/TrayPeer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
 
+#include "platform/qt/Accessibility.h"
 #include "platform/qt/FormPeer.h"
 #include "platform/qt/MenuItemPeer.h"
 #include "platform/qt/QtConvert.h"
@@ -33,6 +35,11 @@ TrayPeer::TrayPeer(tray::TCoolTrayIcon& icon) : model_(icon)
     trayIcon_.setIcon(appIcon.isNull() ? DrawnTrayIcon() : appIcon);
     trayIcon_.setContextMenu(&menu_);
     QObject::connect(&menu_, &QMenu::aboutToShow, this, [this] { RebuildMenu(); });
+    // While open the menu is one of the application's children for assistive tools, which are
+    // told once it is on the screen.
+    SetTrayMenu(&menu_);
+    menu_.setAccessibleName(QStringLiteral("Tavenor"));
+    menu_.installEventFilter(this);
     RebuildMenu();
     Update(vcl::Property::Hint);
     trayIcon_.show();
@@ -40,6 +47,8 @@ TrayPeer::TrayPeer(tray::TCoolTrayIcon& icon) : model_(icon)
 
 TrayPeer::~TrayPeer()
 {
+    SetTrayMenu(nullptr);
+    menu_.removeEventFilter(this);
     trayIcon_.hide();
     trayIcon_.setContextMenu(nullptr);
     // The actions belong to the items' peers; the menu must not keep them.
@@ -49,12 +58,22 @@ TrayPeer::~TrayPeer()
 
 void TrayPeer::RebuildMenu()
 {
+    // Hidden items stay out, so that assistive tools do not list them either.
     for (QAction* action : menu_.actions())
         menu_.removeAction(action);
     if (vcl::TPopupMenu* popup = model_.PopupMenu())
         for (vcl::TMenuItem* item : popup->Items())
-            if (QAction* action = ActionOf(*item))
+            if (QAction* action = ActionOf(*item); action && item->Visible())
                 menu_.addAction(action);
+}
+
+bool TrayPeer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == &menu_ && event->type() == QEvent::Show) {
+        QAccessibleEvent opened(&menu_, QAccessible::ObjectCreated);
+        QAccessible::updateAccessibility(&opened);
+    }
+    return false;
 }
 
 void TrayPeer::Update(vcl::Property property)

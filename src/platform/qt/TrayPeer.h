@@ -29,6 +29,9 @@ public:
     // as items may have got their peers after the icon.
     void RebuildMenu();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     tray::TCoolTrayIcon& model_;
     QMenu menu_;

@@ -20,6 +20,8 @@ public:
 
 protected:
     void ApplyBounds() override;
+    // The arrows say which field they step: "hodiny nahoru", "hodiny dolů".
+    void UpdateOwn(vcl::Property property) override;
 
 private:
     QToolButton* up_;

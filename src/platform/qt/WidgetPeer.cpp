@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPalette>
 
 #include "platform/qt/QtConvert.h"
@@ -119,12 +120,26 @@ void WidgetPeer::ApplyColour()
     widget_->setAutoFillBackground(true);
 }
 
+vcl::TColor WidgetPeer::Background() const
+{
+    // Labels, check boxes and groups in the button-face colour show what lies behind them.
+    for (const vcl::TControl* c = &control_; c; c = c->Parent())
+        if (c->Colour() != vcl::clBtnFace || c->Kind() == vcl::ControlKind::Form)
+            return c->Colour();
+    return vcl::clBtnFace;
+}
+
 void WidgetPeer::ApplyFont()
 {
     widget_->setFont(MapFont(control_.Font()));
-    // The font's colour is the text's; disabled text keeps the palette's grey.
+    // The font's colour is the text's; disabled text keeps the palette's grey. Texts drawn on
+    // the window's own background are kept readable on it; fields and buttons draw theirs on
+    // the palette's own colours.
     QPalette palette = widget_->palette();
-    const QColor ink = MapColour(control_.Font().colour);
+    const vcl::ControlKind kind = control_.Kind();
+    const bool onBackground = kind == vcl::ControlKind::Label || kind == vcl::ControlKind::CheckBox ||
+                              kind == vcl::ControlKind::GroupBox || kind == vcl::ControlKind::Form;
+    const QColor ink = onBackground ? InkOn(Background(), control_.Font().colour) : MapColour(control_.Font().colour);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
             palette.setColor(group, role, ink);
@@ -134,8 +149,15 @@ void WidgetPeer::ApplyFont()
 void WidgetPeer::ApplyHint()
 {
     widget_->setToolTip(ToQString(control_.Hint()));
-    if (WantsAccessibleName())
-        widget_->setAccessibleName(ToQString(control_.AccessibleName()));
+    if (!WantsAccessibleName())
+        return;
+    widget_->setAccessibleName(ToQString(control_.AccessibleName()));
+    widget_->setAccessibleDescription(ToQString(control_.AccessibleDescription()));
+    // The label before the control is its label for assistive tools too (labelled-by), whichever
+    // of the two got its widget first.
+    if (const vcl::TControl* label = control_.LabelledBy())
+        if (auto* labelWidget = qobject_cast<QLabel*>(WidgetOf(*label)))
+            labelWidget->setBuddy(widget_);
 }
 
 void WidgetPeer::ApplyFocus()

@@ -45,6 +45,8 @@ protected:
     virtual void ApplyVisible();
     // A label's screen-reader name is its text; every other control gets the model's.
     virtual bool WantsAccessibleName() const { return true; }
+    // The colour behind the control: its own, or the first of its parents' that is painted.
+    vcl::TColor Background() const;
     virtual KeyOutcome HandleKey(QKeyEvent&) { return KeyOutcome::Default; }
     // Called when the widget gained the focus from the user, the window or Qt.
     virtual void FocusFromUser(Qt::FocusReason reason);

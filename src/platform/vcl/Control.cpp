@@ -13,7 +13,60 @@ TControl::TControl(TComponent* owner, ControlKind kind) : TComponent(owner), kin
 TControl::~TControl()
 {
     peer_.reset();
+    if (labelledBy_)
+        labelledBy_->labelFor_ = nullptr;
+    if (labelFor_)
+        labelFor_->labelledBy_ = nullptr;
     SetParent(nullptr);
+}
+
+std::string TControl::AccessibleName() const
+{
+    if (!accessibleName_.empty())
+        return accessibleName_;
+    switch (kind_) {
+    case ControlKind::Button:
+    case ControlKind::CheckBox:
+    case ControlKind::Label:
+    case ControlKind::GroupBox:
+    case ControlKind::Form:
+        return caption_.empty() ? hint_ : caption_;
+    default:
+        if (labelledBy_ && !labelledBy_->Caption().empty())
+            return labelledBy_->Caption();
+        return hint_.empty() ? caption_ : hint_;
+    }
+}
+
+std::string TControl::AccessibleDescription() const
+{
+    return hint_;
+}
+
+void TControl::SetAccessibleName(const std::string& name)
+{
+    if (name == accessibleName_)
+        return;
+    accessibleName_ = name;
+    Changed(Property::Hint);
+}
+
+void TControl::PairLabel(TControl& label, TControl* control)
+{
+    if (label.labelFor_ == control)
+        return;
+    if (TControl* old = label.labelFor_) {
+        old->labelledBy_ = nullptr;
+        old->Changed(Property::Hint);
+    }
+    if (control && control->labelledBy_)
+        control->labelledBy_->labelFor_ = nullptr;
+    label.labelFor_ = control;
+    if (control) {
+        control->labelledBy_ = &label;
+        control->Changed(Property::Hint);
+    }
+    label.Changed(Property::Hint);
 }
 
 void TControl::SetParent(TWinControl* parent)
@@ -57,6 +110,8 @@ void TControl::SetCaption(const std::string& caption)
         return;
     caption_ = caption;
     Changed(Property::Caption);
+    if (labelFor_)
+        labelFor_->Changed(Property::Hint); // its name is this caption
 }
 
 void TControl::SetHint(const std::string& hint)

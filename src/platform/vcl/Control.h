@@ -73,8 +73,18 @@ public:
     const TFont& Font() const { return font_; }
     void SetFont(const TFont& font);
 
-    // The name a screen reader announces: the hint where there is one, else the caption.
-    std::string AccessibleName() const { return hint_.empty() ? caption_ : hint_; }
+    // What a screen reader says: the name is what a sighted user reads for the control (a
+    // button's or check box's caption, the label that stands before a field or list, else the
+    // hint, else the caption); the description is the hint.
+    std::string AccessibleName() const;
+    std::string AccessibleDescription() const;
+    // A name of its own, where the caption alone would not tell two controls apart.
+    void SetAccessibleName(const std::string& name);
+
+    // The label that stands before this control and names it (a label's FocusControl), and for a
+    // label the control it names.
+    TControl* LabelledBy() const { return labelledBy_; }
+    TControl* LabelFor() const { return labelFor_; }
 
     ControlPeer* Peer() const { return peer_.get(); }
     // A control on a hidden form gets its peer when the form is first shown (TForm::MakePeers):
@@ -86,6 +96,10 @@ public:
     // Tells the peer, if any, that a property changed.
     void Changed(Property property);
 
+protected:
+    // Makes `label` the one that names `control` (nullptr: none), undoing an earlier pairing of either.
+    static void PairLabel(TControl& label, TControl* control);
+
 private:
     ControlKind kind_;
     TWinControl* parent_ = nullptr;
@@ -96,6 +110,9 @@ private:
     bool visible_ = true;
     TColor colour_ = clBtnFace;
     TFont font_;
+    std::string accessibleName_;
+    TControl* labelledBy_ = nullptr;
+    TControl* labelFor_ = nullptr;
     std::unique_ptr<ControlPeer> peer_;
 };
 

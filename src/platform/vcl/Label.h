@@ -21,6 +21,10 @@ public:
     void SetCaption(const std::string& caption);
     void SetFont(const TFont& font);
 
+    // The control this label stands before: the label names it for screen readers.
+    TControl* FocusControl() const { return LabelFor(); }
+    void SetFocusControl(TWinControl* control) { PairLabel(*this, control); }
+
 private:
     void AdjustSize();
 

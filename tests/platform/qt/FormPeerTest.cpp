@@ -100,16 +100,28 @@ TEST_F(FormPeerTest, LabelsMeasureTheirTextInTheMappedFont)
     EXPECT_EQ(label->geometry(), QRect(40, 16, expected, 13));
 }
 
-TEST_F(FormPeerTest, HintsAreTooltipsAndAccessibleNamesExceptOnLabels)
+TEST_F(FormPeerTest, HintsAreTooltipsAndDescriptionsAndNamesAreWhatIsSeen)
 {
     EXPECT_EQ(WidgetOf(form->Edit1)->toolTip(), QStringLiteral("hodiny času alarmu"));
-    EXPECT_EQ(WidgetOf(form->Edit1)->accessibleName(), QStringLiteral("hodiny času alarmu"));
-    EXPECT_EQ(WidgetOf(form->BitBtn1)->accessibleName(), QStringLiteral("aktivuje alarm"));
-    EXPECT_EQ(WidgetOf(form->CheckBox2)->accessibleName(), QStringLiteral("Upozornit ")) << "no hint: the caption";
+    EXPECT_EQ(WidgetOf(form->Edit1)->accessibleName(), QStringLiteral("hodiny času alarmu")) << "a field by its hint";
+    EXPECT_EQ(WidgetOf(form->BitBtn1)->accessibleName(), QStringLiteral("Aktivovat")) << "a button by its caption";
+    EXPECT_EQ(WidgetOf(form->BitBtn1)->accessibleDescription(), QStringLiteral("aktivuje alarm")) << "the hint describes";
+    EXPECT_EQ(WidgetOf(form->CheckBox2)->accessibleName(), QStringLiteral("Upozornit "));
     EXPECT_TRUE(WidgetOf(form->Label3)->accessibleName().isEmpty()) << "a label is named by its text";
     form->Edit7.SetHint("jiná nápověda");
     EXPECT_EQ(WidgetOf(form->Edit7)->toolTip(), QStringLiteral("jiná nápověda"));
     EXPECT_EQ(WidgetOf(form->Edit7)->accessibleName(), QStringLiteral("jiná nápověda"));
+
+    // A label set before a control names it and is its buddy, the labelled-by relation.
+    form->Label3.SetFocusControl(&form->Edit7);
+    EXPECT_EQ(WidgetOf(form->Edit7)->accessibleName(), QStringLiteral("hodiny"));
+    EXPECT_EQ(WidgetOf(form->Edit7)->accessibleDescription(), QStringLiteral("jiná nápověda"));
+    EXPECT_EQ(qobject_cast<QLabel*>(WidgetOf(form->Label3))->buddy(), WidgetOf(form->Edit7));
+    form->Label3.SetCaption("zpráva");
+    EXPECT_EQ(WidgetOf(form->Edit7)->accessibleName(), QStringLiteral("zpráva")) << "the name follows the label";
+    form->Label3.SetFocusControl(nullptr);
+    EXPECT_EQ(WidgetOf(form->Edit7)->accessibleName(), QStringLiteral("jiná nápověda"));
+    EXPECT_EQ(qobject_cast<QLabel*>(WidgetOf(form->Label3))->buddy(), nullptr);
 }
 
 TEST_F(FormPeerTest, ModelChangesShowAtOnce)
