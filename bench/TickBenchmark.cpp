@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,8 @@
 #include "ui/Tavenor.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 headless::HeadlessPlatform& Program()
 {
@@ -48,7 +51,7 @@ void BM_TickWithAnArmedAlarm(benchmark::State& state)
     ArmFarAhead(platform);
     for (auto _ : state) {
         // Each tick sees the clock half a second later, as the real ticks do.
-        platform.loop.JumpClock(0.5 * sysutils::OneSecond);
+        platform.loop.JumpClock(500ms);
         tavenor::Form1->Timer1Timer();
     }
     tavenor::Form1->Record().Armed = false;
@@ -60,7 +63,7 @@ void BM_TickIdle(benchmark::State& state)
     auto& platform = Program();
     tavenor::Form1->Record().Armed = false;
     for (auto _ : state) {
-        platform.loop.JumpClock(0.5 * sysutils::OneSecond);
+        platform.loop.JumpClock(500ms);
         tavenor::Form1->Timer1Timer();
     }
 }
@@ -71,7 +74,7 @@ void BM_SimulateOneDayArmed(benchmark::State& state)
     auto& platform = Program();
     for (auto _ : state) {
         ArmFarAhead(platform);
-        platform.loop.AdvanceBy(24LL * 3600 * 1000);
+        platform.loop.AdvanceBy(24h);
     }
     state.counters["simulated_days_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                                 benchmark::Counter::kIsRate);

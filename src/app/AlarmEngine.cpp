@@ -27,6 +27,7 @@ void AlarmEngine::Tick()
             WarnLatePowerAlarm(now);
         else if (now >= record_.AlarmAt)
             FireAlarm();
+        // The warning test reads the clock afresh, not the firing test's reading.
         else if (Now() + record_.WarningLead >= record_.AlarmAt && record_.WarningPending)
             RaiseWarning();
     }

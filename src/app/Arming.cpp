@@ -119,6 +119,7 @@ void ArmAlarm(const ArmingFields& f, AlarmRecord& record, ArmingHost& host)
         return;
 
     if (f.mode == amClock) {
+        // Each of the two tests reads the clock anew.
         if (record.NewAlarmAt < Now()) {
             host.ShowArmingBox(B5Text, WrongTimeCaption);
             return;

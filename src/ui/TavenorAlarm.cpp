@@ -16,6 +16,7 @@ using sysutils::Now;
 
 void TForm1::FormCreate()
 {
+    // Each line reads the clock anew, as in every tick.
     Label1.SetCaption(sysutils::TimeToStr(Now()));
     Label2.SetCaption(DateLine(Now()));
     record_.AlarmAt = Now();
@@ -31,6 +32,7 @@ void TForm1::RefreshCalendar()
 {
     Label1.SetCaption(sysutils::TimeToStr(Now()));
     Label2.SetCaption(DateLine(Now()));
+    // The name-day line takes a reading of its own, apart from the clock's and the date line's.
     const sysutils::CalendarDate today = sysutils::DecodeDate(Now());
     Label15.SetCaption(NameDayText(today.day, today.month, NameDayForm::Tick, ListBox1.Items()));
 }

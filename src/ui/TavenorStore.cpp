@@ -32,6 +32,7 @@ void TForm1::RestoreSavedAlarm()
 
 void TForm1::FillTimeAndDateFields(int& day, int& month)
 {
+    // The clock is read once for the time and once more for the date.
     const sysutils::TimeOfDay time = sysutils::DecodeTime(Now());
     Edit1.SetText(sysutils::IntToStr(time.hour));
     Edit2.SetText(TwoDigits(time.minute));

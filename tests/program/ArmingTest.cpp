@@ -240,7 +240,7 @@ TEST_F(ArmingTest, AZeroTimerWithNoLeadEverFiresAtTheNextTick)
     EXPECT_EQ(Main().Record().WarningLead, 0.0);
     EXPECT_EQ(Main().Record().AlarmAt, Main().Record().ArmedAt) << "armed at the present instant";
     EXPECT_FALSE(Form3->Visible());
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_FALSE(Main().Record().Armed) << "fired";
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Memo1.Text(), "Hned");
@@ -296,7 +296,7 @@ TEST_F(ArmingTest, ARejectedAttemptStillReplacesTheArmedAlarmsMessage)
     EXPECT_EQ(Main().Record().AlarmAt, alarmAt) << "the armed alarm keeps its instant";
     EXPECT_EQ(Main().Record().AlarmMessage, "Káva");
 
-    Advance(30 * 60 + 1);
+    Advance(30min + 1s);
     EXPECT_FALSE(Main().Record().Armed);
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Memo1.Text(), "Káva") << "it fires with the new message";
@@ -332,7 +332,7 @@ TEST_F(ArmingTest, AMissingGlyphIsReportedAndLeavesTheWindowShownWithTheAlarmArm
     ASSERT_TRUE(Main().Record().Armed);
     const sysutils::TDateTime firstArmedAt = Main().Record().ArmedAt;
     RestoreFromTray();
-    Advance(2);
+    Advance(2s);
 
     const std::string glyph = os::ProgramFilePath(os::ProgramFile::RestoreGlyph);
     ASSERT_TRUE(std::filesystem::remove(glyph));
@@ -361,7 +361,7 @@ TEST_F(ArmingTest, AnEarlierAlarmFiresWhileAnArmingBoxIsOpen)
     RestoreFromTray();
 
     // The box stays open ten seconds; the earlier alarm's instant comes meanwhile.
-    ExpectBox(WrongTime, LongLead, vcl::MB_ICONWARNING, vcl::IDOK, 10000);
+    ExpectBox(WrongTime, LongLead, vcl::MB_ICONWARNING, vcl::IDOK, 10s);
     AlarmEntry second = WithLead(Timer("0", "1", "0"), "2", 1);
     second.message = "druhá";
     FillAndActivate(Main(), second);
@@ -376,12 +376,12 @@ TEST_F(ArmingTest, ArmingAgainStartsOverAfterACancelInTheWarning)
 {
     Start();
     FillAndActivate(Main(), WithLead(Timer("0", "0", "20"), "10", 0));
-    platform.loop.At(12000, [] {
+    platform.loop.At(12s, [] {
         ASSERT_TRUE(Form2->Visible());
         Form2->BitBtn2.UserClick();
     });
     ExpectBox("Zrušení alarmu", "Opravdu chcete zrušit alarm?", vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES);
-    Advance(13);
+    Advance(13s);
     ASSERT_EQ(Main().Tag(), 1) << "cancelled in the warning";
 
     RestoreFromTray();
@@ -389,7 +389,7 @@ TEST_F(ArmingTest, ArmingAgainStartsOverAfterACancelInTheWarning)
     FillAndActivate(Main(), WithoutWarning(Timer("0", "0", "15")));
     EXPECT_EQ(Main().Tag(), 0);
     EXPECT_TRUE(Main().Zruitalarm1.Visible());
-    Advance(16);
+    Advance(16s);
     EXPECT_FALSE(Main().Record().Armed) << "the new alarm fires";
     EXPECT_TRUE(Form3->Visible());
 }

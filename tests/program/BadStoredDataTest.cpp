@@ -66,7 +66,7 @@ protected:
         EXPECT_FALSE(Main().Record().Armed) << what << ": nothing is armed";
         EXPECT_TRUE(Main().Visible()) << what;
         EXPECT_FALSE(Main().Zruitalarm1.Visible()) << what;
-        Advance(1);
+        Advance(1s);
         EXPECT_EQ(Main().ikona.Hint(), ProductText) << what;
         Main().UserCloseBox();
         EXPECT_FALSE(Running()) << what << ": the close completes";

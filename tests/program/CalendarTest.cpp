@@ -128,21 +128,21 @@ TEST_F(CalendarTest, ATickShowsTheDayOfALeapYearLineInLeapAndCommonYears)
     // 28.2.2027, 23:59:59, a common year: the next day is 1 March and shows line 61, never line 60.
     StartWithNames(NumberedNamesDat("\r\n"), EncodeDate(2027, 2, 28) + 86399.0 / 86400);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má line59") << "the first show";
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má line59");
-    Advance(1.0);
+    Advance(1s);
     EXPECT_EQ(Main().Label2.Caption(), "pondělí  1.3.2027");
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má line61") << "1 March in a common year";
 
     Restart();
     SetClock(EncodeDate(2028, 2, 29) + 12 * OneHour);
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má line60") << "29 February of a leap year";
     SetClock(EncodeDate(2028, 3, 1) + 12 * OneHour);
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má line61") << "1 March in a leap year";
     SetClock(EncodeDate(2028, 12, 31) + 12 * OneHour);
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má line366") << "31 December";
 }
 
@@ -164,7 +164,7 @@ TEST_F(CalendarTest, FourHolidaysLoseDnesJeOnlyUntilTheFirstTick)
         SetClock(EncodeDate(2027, c.month, c.day) + 9 * OneHour);
         Start();
         EXPECT_EQ(Main().Label15.Caption(), c.firstShow) << "the first show writes its own form";
-        Advance(0.5);
+        Advance(500ms);
         EXPECT_EQ(Main().Label15.Caption(), c.tick) << "the first tick, 500 ms later, writes the tick form";
         Stop();
     }
@@ -176,19 +176,19 @@ TEST_F(CalendarTest, TheRealNamesDatIsDecodedFromWindows1250)
     Start();
     ASSERT_EQ(Main().ListBox1.Items().Count(), 366);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má Den vítězství");
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má Den vítězství");
     SetClock(EncodeDate(2028, 2, 29) + 9 * OneHour);
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má Horymír");
     SetClock(EncodeDate(2027, 3, 1) + 9 * OneHour);
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má Bedřich");
     SetClock(EncodeDate(2027, 12, 31) + 9 * OneHour);
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má Silvestr");
     SetClock(EncodeDate(2026, 12, 27) + 9 * OneHour);
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label2.Caption(), "neděle  27.12.2026") << "a Sunday";
 }
 
@@ -221,7 +221,7 @@ TEST_F(CalendarTest, AnEmptyLineIsANameDayOfNobody)
     content.replace(content.find(line3), line3.size(), "\r\n");
     StartWithNames(content, EncodeDate(2027, 1, 3) + 9 * OneHour);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má ");
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má ");
     EXPECT_EQ(Main().ListBox1.Items().Count(), 366);
 }
@@ -234,7 +234,7 @@ TEST_F(CalendarTest, ANulCharacterEndsTheNameDayFile)
     EXPECT_EQ(Main().ListBox1.Items().Count(), 100);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má line100");
     SetClock(EncodeDate(2027, 4, 10) + 9 * OneHour);
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "");
 }
 
@@ -248,10 +248,10 @@ TEST_F(CalendarTest, AShortNamesDatStopsNeitherTheFirstShowNorTheTick)
     EXPECT_EQ(Main().Colour(), vcl::clSkyBlue) << "the colour step after it ran";
 
     ArmTimer(1, "Čas!");
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "");
     EXPECT_NE(Main().ikona.Hint(), ProductText) << "the tick went on to the hint";
-    Advance(60);
+    Advance(60s);
     EXPECT_FALSE(Main().Record().Armed) << "the tick went on to fire the alarm";
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Memo1.Text(), "Čas!");
@@ -266,7 +266,7 @@ TEST_F(CalendarTest, AMissingNamesDatIsReportedAndTheFirstShowRetriesAtTheNextSh
     EXPECT_TRUE(Main().Visible()) << "the window still shows";
     EXPECT_NE(Main().BitBtn2.Tag(), 0) << "the first show is still pending";
     EXPECT_EQ(Main().Label15.Caption(), "Den obnovy samostatného českého státu, Nový rok") << "the design text stays";
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().Label15.Caption(), "") << "the tick finds no entry and shows nothing";
     EXPECT_EQ(Main().Label1.Caption(), "9:00:00") << "the clock still ticks";
 

@@ -4,6 +4,7 @@
 // saved alarm would leave it, for scenarios that need what the main window's fields cannot give
 // (a lead of 0, less time left than the lead, a kind outside the list).
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -16,10 +17,12 @@
 
 namespace tavenor::testing {
 
-// An alarm of `kind` due `secondsAhead` from now, warning `leadSeconds` before it.
+using namespace std::chrono_literals;
+
+// An alarm of `kind` due `ahead` from now, warning `lead` before it.
 struct DirectAlarm {
-    DirectAlarm(std::int32_t kindNumber, double seconds, double lead)
-        : kind(kindNumber), secondsAhead(seconds), leadSeconds(lead)
+    DirectAlarm(std::int32_t kindNumber, std::chrono::milliseconds dueIn, std::chrono::milliseconds warnBefore)
+        : kind(kindNumber), ahead(dueIn), lead(warnBefore)
     {
     }
     DirectAlarm& Message(std::string text) { message = std::move(text); return *this; }
@@ -28,21 +31,26 @@ struct DirectAlarm {
     DirectAlarm& AsClock() { atSetTime = true; return *this; }
 
     std::int32_t kind;
-    double secondsAhead;
-    double leadSeconds;
+    std::chrono::milliseconds ahead;
+    std::chrono::milliseconds lead;
     std::string message;
     std::string alarmSound;
     std::string warningSound;
     bool atSetTime = false;
 };
 
+inline sysutils::TDateTime InDays(std::chrono::milliseconds duration)
+{
+    return std::chrono::duration<double, std::chrono::days::period>(duration).count();
+}
+
 inline void ArmDirectly(const DirectAlarm& alarm)
 {
     AlarmRecord& record = Form1->Record();
     const sysutils::TDateTime now = sysutils::Now();
     record.Kind = alarm.kind;
-    record.AlarmAt = now + alarm.secondsAhead * sysutils::OneSecond;
-    record.WarningLead = alarm.leadSeconds * sysutils::OneSecond;
+    record.AlarmAt = now + InDays(alarm.ahead);
+    record.WarningLead = InDays(alarm.lead);
     record.ArmedAt = now;
     record.AtSetTime = alarm.atSetTime;
     record.AlarmMessage = alarm.message;

@@ -134,7 +134,7 @@ TEST_F(FirstShowTest, AFailedFirstShowBindsNothingAndTheRetryRefillsTheFields)
     EXPECT_NE(Main().ActiveControl(), &Main().Edit1) << "the focus step did not run";
 
     Main().Edit1.UserSetText("5");
-    Advance(3600);
+    Advance(1h);
     WriteFile(ProgramFolderFile("Color.dat"), "15780518");
     HideAndShowAgain();
     EXPECT_EQ(Main().BitBtn2.Tag(), 0);

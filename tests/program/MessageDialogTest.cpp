@@ -44,7 +44,7 @@ protected:
     void FireNotice(const std::string& message, const std::string& sound)
     {
         ArmNotice(1, message, sound);
-        Advance(1.5);
+        Advance(1500ms);
         ASSERT_FALSE(Main().Record().Armed) << "the notice must have fired";
     }
 
@@ -230,7 +230,7 @@ TEST_F(MessageDialogTest, ShowsWhileTheMainWindowIsInTheTrayAndClosingLeavesItTh
     Start();
     ArmTimer(1, "Vstávej");
     ASSERT_FALSE(Main().Visible()) << "arming hides the main window to the tray";
-    Advance(61);
+    Advance(61s);
     ASSERT_TRUE(Form3->Visible()) << "the notice shows with the main window in the tray";
     EXPECT_EQ(Form3->Memo1.Text(), "Vstávej");
     EXPECT_FALSE(Main().Visible()) << "showing the notice does not bring the main window back";
@@ -247,7 +247,7 @@ TEST_F(MessageDialogTest, ClosingLeavesTheWarningSoundAlone)
     const std::string warning = MakeSoundFile("warning.wav");
     ArmNotice(30, "S upozorněním", std::string(), 20, warning);
     // The warning opens at 10 s with its sound; while it is open the message dialog is closed.
-    platform.loop.At(11000, [&] {
+    platform.loop.At(11s, [&] {
         ASSERT_TRUE(Form2->Visible()) << "the warning is open";
         Form3->Show();
         Form3->UserCloseBox();
@@ -255,7 +255,7 @@ TEST_F(MessageDialogTest, ClosingLeavesTheWarningSoundAlone)
             << "the message dialog never touches the warning's player";
         Form2->BitBtn1.UserClick();
     });
-    Advance(12);
+    Advance(12s);
     EXPECT_FALSE(Form2->Visible());
 }
 

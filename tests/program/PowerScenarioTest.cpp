@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+
 #include "app/TrayHint.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
@@ -25,19 +27,19 @@ TEST_F(PowerScenarioTest, AnActionWaitsUntilTheSoundFailureBoxIsClosed)
 {
     Start();
     const std::string missing = root + "/gone.wav";
-    ArmDirectly(DirectAlarm(atPowerOff, 3.2, 0).AlarmSound(missing));
+    ArmDirectly(DirectAlarm(atPowerOff, 3200ms, 0s).AlarmSound(missing));
     headless::ExpectedBox box;
     box.caption = "Nelze přehrát soubor";
     box.text = "Nelze přehrát soubor " + missing + "!";
     box.flags = vcl::MB_ICONWARNING;
-    box.holdMs = 2000;
+    box.hold = 2s;
     box.whileOpen = [this] {
         EXPECT_THAT(platform.power.requests, IsEmpty()) << "nothing is asked while the box is open";
         EXPECT_FALSE(Terminated());
         EXPECT_FALSE(Form1->Record().Armed) << "the alarm is already disarmed";
     };
     platform.user.ExpectBox(std::move(box));
-    Advance(3.5);
+    Advance(3500ms);
     EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::PowerOff)) << "after the box";
     EXPECT_TRUE(Terminated());
 }
@@ -45,10 +47,10 @@ TEST_F(PowerScenarioTest, AnActionWaitsUntilTheSoundFailureBoxIsClosed)
 TEST_F(PowerScenarioTest, AnAlarmFiringWhileItsWarningIsOpenHidesItAndRunsItsAction)
 {
     Start();
-    ArmDirectly(DirectAlarm(atRestart, 20.2, 10));
+    ArmDirectly(DirectAlarm(atRestart, 20200ms, 10s));
     bool open = false;
-    platform.loop.At(11000, [&] { open = Form2->Visible() && Form2->InModalWait(); });
-    Advance(21);
+    platform.loop.At(11s, [&] { open = Form2->Visible() && Form2->InModalWait(); });
+    Advance(21s);
     EXPECT_TRUE(open);
     EXPECT_FALSE(Form2->Visible()) << "the dialog disappears";
     EXPECT_FALSE(Form2->InModalWait());
@@ -59,18 +61,18 @@ TEST_F(PowerScenarioTest, AnAlarmFiringWhileItsWarningIsOpenHidesItAndRunsItsAct
 TEST_F(PowerScenarioTest, AfterStandbyAnAlarmStillAheadCountsOnAndOneThatPassedFiresAtTheFirstTick)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 3 * 3600.2, 0));
+    ArmDirectly(DirectAlarm(atNotice, 3h + 600ms, 0s));
     Main().Aktivovatspornreim1.UserClick();
     EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::Standby));
     EXPECT_TRUE(Main().Record().Armed) << "standby leaves the record as it was";
-    platform.loop.JumpClock(sysutils::OneHour); // asleep for an hour
-    Advance(0.5);
+    platform.loop.JumpClock(1h); // asleep for an hour
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), "2:00:00");
     EXPECT_FALSE(Form3->Visible());
 
     Main().Aktivovatspornreim1.UserClick();
-    platform.loop.JumpClock(3 * sysutils::OneHour); // asleep past the alarm
-    Advance(0.5);
+    platform.loop.JumpClock(3h); // asleep past the alarm
+    Advance(500ms);
     EXPECT_TRUE(Form3->Visible()) << "the first tick after the resume fires it";
     EXPECT_EQ(Main().ikona.Hint(), ProductText);
     EXPECT_FALSE(Terminated());
@@ -81,11 +83,11 @@ TEST_F(PowerScenarioTest, AfterStandbyAnAlarmStillAheadCountsOnAndOneThatPassedF
 TEST_F(PowerScenarioTest, WhileASlowRequestIsOutTheClockGoesOnAndNoSecondRequestIsMade)
 {
     Start();
-    platform.power.answerAfterMs = 8000;
-    ArmDirectly(DirectAlarm(atPowerOff, 3.2, 0));
+    platform.power.answerAfter = 8s;
+    ArmDirectly(DirectAlarm(atPowerOff, 3200ms, 0s));
     std::vector<std::string> clockWhileOut;
     for (int second = 1; second <= 6; ++second)
-        platform.loop.At(second * 1000, [&] { clockWhileOut.push_back(Form1->Label1.Caption()); });
+        platform.loop.At(std::chrono::seconds(second), [&] { clockWhileOut.push_back(Form1->Label1.Caption()); });
     headless::ExpectedBox box;
     box.caption = "Akce se nezdařila";
     box.text = "Počítač se nepodařilo vypnout.\n\nDůvod: jiné vypnutí nebo uspání počítače už probíhá.\n\n"
@@ -104,8 +106,8 @@ TEST_F(PowerScenarioTest, WhileASlowRequestIsOutTheClockGoesOnAndNoSecondRequest
 TEST_F(PowerScenarioTest, AKindOutsideTheListFiresWithoutAnyAction)
 {
     Start();
-    ArmDirectly(DirectAlarm(7, 3.2, 0));
-    Advance(3.5);
+    ArmDirectly(DirectAlarm(7, 3200ms, 0s));
+    Advance(3500ms);
     EXPECT_FALSE(Main().Record().Armed);
     EXPECT_THAT(platform.power.requests, IsEmpty());
     EXPECT_FALSE(Form3->Visible());

@@ -1,6 +1,7 @@
 // The alarm kept under the user's key between runs: stored at every close of the main window,
 // restored at the first show of the next run, with the hive in the temporary config folder.
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -70,7 +71,7 @@ TEST_F(SavedAlarmTest, AnAlarmClockSurvivesARestartAndFiresAtItsInstant)
     EXPECT_EQ(Hive().ReadValue("Alarm")->type, os::RegDword);
     EXPECT_EQ(Hive().ReadValue("Kdy")->type, os::RegBinary);
 
-    Advance(60);
+    Advance(60s);
     Restart();
     const AlarmRecord& record = Main().Record();
     EXPECT_TRUE(record.Armed);
@@ -82,19 +83,19 @@ TEST_F(SavedAlarmTest, AnAlarmClockSurvivesARestartAndFiresAtItsInstant)
     EXPECT_EQ(Form2->Edit1.Text(), "0:05:00") << "the warning dialog gets the lead text";
     EXPECT_EQ(Main().Edit1.Text(), "10") << "the fields show the present, not the alarm";
     EXPECT_EQ(Main().Edit2.Text(), "01");
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), TrayHintText(true, at, Now())) << "the hint counts from the first tick";
 
     // The warning opens 5 minutes before; the user lets the alarm go ahead.
     bool warned = false;
-    platform.loop.At(static_cast<std::int64_t>((at - 5 * OneMinute - Now()) * 86400000) + 1000, [&] {
+    platform.loop.At(std::chrono::milliseconds(static_cast<std::int64_t>((at - 5 * OneMinute - Now()) * 86400000)) + 1s, [&] {
         warned = Form2->Visible();
         Form2->BitBtn1.UserClick();
     });
-    Advance(28 * 60);
+    Advance(28min);
     EXPECT_TRUE(warned) << "the restored warning opened";
     EXPECT_FALSE(Form3->Visible());
-    Advance(70);
+    Advance(70s);
     EXPECT_FALSE(Main().Record().Armed);
     EXPECT_TRUE(Form3->Visible()) << "the restored alarm fired";
     EXPECT_EQ(Form3->Memo1.Text(), "Vstávej");
@@ -107,10 +108,10 @@ TEST_F(SavedAlarmTest, ARestoredAlarmWhoseWarningWasShownWarnsNoMore)
     Start();
     ASSERT_TRUE(Main().Record().Armed);
     EXPECT_EQ(Form2->Edit1.Text(), "0:05:00");
-    platform.loop.At(6 * 60 * 1000, [] { EXPECT_FALSE(Form2->Visible()) << "no warning at 10:06"; });
-    Advance(9 * 60);
+    platform.loop.At(6min, [] { EXPECT_FALSE(Form2->Visible()) << "no warning at 10:06"; });
+    Advance(9min);
     EXPECT_FALSE(Form2->Visible());
-    Advance(61);
+    Advance(61s);
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Memo1.Text(), "Bez upozornění");
 }
@@ -126,7 +127,7 @@ TEST_F(SavedAlarmTest, AnInstantNotLaterThanNowIsNotRestoredAndTheCloseMarksTheK
         SaveAlarm(Now() + c.offset, "Staré");
         Start();
         EXPECT_FALSE(Main().Record().Armed);
-        Advance(0.5);
+        Advance(500ms);
         EXPECT_EQ(Main().ikona.Hint(), ProductText);
         Main().UserCloseBox();
         ASSERT_FALSE(Running());
@@ -164,7 +165,7 @@ TEST_F(SavedAlarmTest, AKeyWithoutAMessageRestoresWithAnEmptyOne)
     Start();
     EXPECT_TRUE(Main().Record().Armed);
     EXPECT_EQ(Main().Record().AlarmMessage, "");
-    Advance(61);
+    Advance(61s);
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Memo1.Text(), "");
 }
@@ -202,7 +203,7 @@ TEST_F(SavedAlarmTest, ABrokenOrUnbelievableKeyArmsNothingAndSaysNothing)
         Start();
         EXPECT_FALSE(Main().Record().Armed);
         EXPECT_NE(Form2->Edit1.Text(), "0:01:00") << "no lead text from a failed restore";
-        Advance(11 * 60); // neither a warning nor the alarm comes
+        Advance(11min); // neither a warning nor the alarm comes
         EXPECT_FALSE(Form3->Visible());
         EXPECT_EQ(Main().ikona.Hint(), ProductText);
         Stop();
@@ -254,15 +255,15 @@ TEST_F(SavedAlarmTest, AnAlarmCancelledInTheWarningIsStoredSwitchedOff)
     ArmClockAlarm(at, "Zrušené", 5);
 
     ExpectBox(CancelCaption, CancelQuestion, vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES);
-    platform.loop.At(5 * 60 * 1000 + 1000, [] {
+    platform.loop.At(5min + 1s, [] {
         ASSERT_TRUE(Form2->Visible());
         Form2->BitBtn2.UserClick();
     });
-    Advance(6 * 60);
+    Advance(6min);
     EXPECT_FALSE(Form2->Visible());
     EXPECT_EQ(Main().Tag(), 1) << "Cancelled";
     EXPECT_TRUE(Main().Record().Armed) << "a cancelled alarm stays armed in this run";
-    Advance(5 * 60);
+    Advance(5min);
     EXPECT_FALSE(Form3->Visible()) << "but never fires";
     EXPECT_EQ(Main().ikona.Hint(), TrayHintText(true, at, Now())) << "and the hint keeps counting";
 
@@ -307,11 +308,11 @@ TEST_F(SavedAlarmTest, ARepeatedFirstShowDoesNotReopenARestoredWarning)
     ExpectError("'x' is not a valid integer value.");
     Start();
     int warnings = 0;
-    platform.loop.At(5 * 60 * 1000 + 1000, [&] {
+    platform.loop.At(5min + 1s, [&] {
         warnings += Form2->Visible() ? 1 : 0;
         Form2->BitBtn1.UserClick();
     });
-    Advance(6 * 60);
+    Advance(6min);
     ASSERT_EQ(warnings, 1);
     EXPECT_FALSE(Main().Record().WarningPending);
 
@@ -319,10 +320,10 @@ TEST_F(SavedAlarmTest, ARepeatedFirstShowDoesNotReopenARestoredWarning)
     HideAndShowAgain();
     EXPECT_EQ(Main().BitBtn2.Tag(), 0);
     EXPECT_FALSE(Main().Record().WarningPending) << "the saved record is not read again";
-    platform.loop.At(60 * 1000, [] { EXPECT_FALSE(Form2->Visible()) << "no second warning"; });
-    Advance(3 * 60);
+    platform.loop.At(1min, [] { EXPECT_FALSE(Form2->Visible()) << "no second warning"; });
+    Advance(3min);
     EXPECT_FALSE(Form2->Visible());
-    Advance(61);
+    Advance(61s);
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Memo1.Text(), "Jednou");
 }
@@ -336,7 +337,7 @@ TEST_F(SavedAlarmTest, ARepeatedFirstShowDoesNotBringBackTheSavedAlarmAfterTheUs
     Start();
     EXPECT_FALSE(Main().Record().Armed);
     ArmTimer(1, "Minutka");
-    Advance(61);
+    Advance(61s);
     ASSERT_FALSE(Main().Record().Armed) << "the user's timer fired";
     Form3->BitBtn1.UserClick();
 

@@ -33,11 +33,11 @@ TEST_F(StartupTest, TheTickUpdatesTheClockAndTheHintEveryHalfSecond)
 {
     SetClock(46378.0 + 10 * sysutils::OneHour); // Tuesday 22.12.2026 10:00:00
     Start();
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Form1->Label1.Caption(), "10:00:00");
     EXPECT_EQ(Form1->Label2.Caption(), "úterý  22.12.2026");
     EXPECT_EQ(Form1->ikona.Hint(), ProductText);
-    Advance(1.0);
+    Advance(1s);
     EXPECT_EQ(Form1->Label1.Caption(), "10:00:01");
 }
 

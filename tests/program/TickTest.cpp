@@ -63,9 +63,9 @@ TEST_F(TickTest, AnAlarmWhoseInstantEqualsTheReadingFiresInThatTick)
     SetClock(Start0);
     Start();
     PutInRecord(AtMs(1500), atNotice, "Teď");
-    Advance(1.0);
+    Advance(1s);
     EXPECT_FALSE(Fired()) << "the tick at 1.0 s reads an instant before the alarm";
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_TRUE(Fired()) << "the tick at 1.5 s reads exactly the alarm's instant";
     EXPECT_TRUE(Form3->Visible());
 }
@@ -75,9 +75,9 @@ TEST_F(TickTest, AnAlarmAMillisecondAfterTheReadingWaitsForTheNextTick)
     SetClock(Start0);
     Start();
     PutInRecord(AtMs(1501), atNotice);
-    Advance(1.5);
+    Advance(1500ms);
     EXPECT_FALSE(Fired());
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_TRUE(Fired());
 }
 
@@ -87,7 +87,7 @@ TEST_F(TickTest, AnAlarmAlreadyPastFiresWithoutItsPendingWarning)
     PutInRecord(Now() - 10 * OneMinute, atNotice, "Zmeškáno");
     Main().Record().WarningLead = 5 * OneMinute;
     Main().Record().WarningPending = true;
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_TRUE(Fired());
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Memo1.Text(), "Zmeškáno");
@@ -101,7 +101,7 @@ TEST_F(TickTest, ALeadOfZeroNeverWarns)
     Start();
     ArmTimer(3, 0); // the lead field's initial 0
     ASSERT_TRUE(Main().Record().WarningPending);
-    Advance(4);
+    Advance(4s);
     EXPECT_TRUE(Fired());
     EXPECT_EQ(Form2->ShownAt, 0.0);
 }
@@ -112,7 +112,7 @@ TEST_F(TickTest, ArmingShowsTheTrayItemAndFiringHidesIt)
     EXPECT_FALSE(Main().Zruitalarm1.Visible()) << "hidden at start-up";
     ArmTimer(2, 0);
     EXPECT_TRUE(Main().Zruitalarm1.Visible());
-    Advance(3);
+    Advance(3s);
     EXPECT_TRUE(Fired());
     EXPECT_FALSE(Main().Zruitalarm1.Visible());
 }
@@ -129,9 +129,9 @@ TEST_F(TickTest, ZrusitAlarmFromTheTrayAnsweredYesDisarms)
     EXPECT_FALSE(Main().Zruitalarm1.Visible());
     for (const auto& box : platform.user.ShownBoxes())
         EXPECT_EQ(box.ownerName, "Form1");
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), ProductText) << "the next tick shows the product text";
-    Advance(90);
+    Advance(90s);
     EXPECT_FALSE(Form2->Visible()) << "no warning";
     EXPECT_FALSE(Form3->Visible()) << "nothing fires";
 }
@@ -141,7 +141,7 @@ TEST_F(TickTest, ZrusitAlarmAnsweredYesAfterTheAlarmFiredSaysNothingWasCancelled
     Start();
     ArmTimer(5, 0);
     // The question stays open for ten seconds; the alarm fires inside it.
-    ExpectBox(CancelCaption, "Opravdu chcete zrušit alarm?", vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES, 10000);
+    ExpectBox(CancelCaption, "Opravdu chcete zrušit alarm?", vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES, 10s);
     Main().Zruitalarm1.UserClick();
     EXPECT_TRUE(Fired());
     EXPECT_TRUE(Form3->Visible()) << "the alarm fired while the question was open";
@@ -158,7 +158,7 @@ TEST_F(TickTest, ZrusitAlarmFromTheTrayAnsweredNoChangesNothing)
     EXPECT_TRUE(Main().Record().Armed);
     EXPECT_TRUE(Main().Record().WarningPending);
     EXPECT_TRUE(Main().Zruitalarm1.Visible());
-    Advance(21);
+    Advance(21s);
     EXPECT_TRUE(Fired());
     EXPECT_TRUE(Form3->Visible());
 }
@@ -170,13 +170,13 @@ TEST_F(TickTest, ZrusitInTheWarningAnsweredYesKeepsTheAlarmArmedButItNeverFires)
     const sysutils::TDateTime alarmAt = Main().Record().AlarmAt;
     bool asked = false;
     // The warning opens ten seconds before the alarm; two seconds later the user presses "Zrušit".
-    platform.loop.At(12000, [&] {
+    platform.loop.At(12s, [&] {
         ASSERT_TRUE(Form2->Visible() && Form2->InModalWait());
         asked = true;
         Form2->BitBtn2.UserClick();
     });
     ExpectCancelQuestion(vcl::IDYES);
-    Advance(13);
+    Advance(13s);
     ASSERT_TRUE(asked);
     EXPECT_EQ(platform.user.ShownBoxes().back().ownerName, "Form2") << "asked by the warning dialog";
     EXPECT_FALSE(Form2->Visible());
@@ -186,10 +186,10 @@ TEST_F(TickTest, ZrusitInTheWarningAnsweredYesKeepsTheAlarmArmedButItNeverFires)
     EXPECT_EQ(Main().Tag(), 1);
 
     // The hint keeps counting down to the instant, and then counts the time since.
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), TrayHintText(true, alarmAt, Now()));
     EXPECT_NE(Main().ikona.Hint(), ProductText);
-    Advance(60);
+    Advance(60s);
     EXPECT_TRUE(Main().Record().Armed) << "it never fires";
     EXPECT_FALSE(Form3->Visible());
     EXPECT_EQ(Main().ikona.Hint(), TrayHintText(true, alarmAt, Now()));
@@ -200,13 +200,13 @@ TEST_F(TickTest, ZrusitInTheWarningAnsweredNoLetsTheAlarmFire)
 {
     Start();
     ArmTimer(20, 10);
-    platform.loop.At(12000, [] { Form2->BitBtn2.UserClick(); });
+    platform.loop.At(12s, [] { Form2->BitBtn2.UserClick(); });
     ExpectCancelQuestion(vcl::IDNO);
-    Advance(13);
+    Advance(13s);
     EXPECT_FALSE(Form2->Visible()) << "the dialog closes all the same";
     EXPECT_TRUE(Main().Zruitalarm1.Visible());
     EXPECT_EQ(Main().Tag(), 0);
-    Advance(8);
+    Advance(8s);
     EXPECT_TRUE(Fired());
     EXPECT_TRUE(Form3->Visible());
 }
@@ -218,8 +218,8 @@ TEST_F(TickTest, TheAlarmFiresOnTimeWhileTheWarningDialogIsStillOpen)
     // Nobody answers the warning: the tick that opened it waits in the dialog while later ticks
     // run inside that wait, and one of them fires the alarm.
     bool openAt19 = false;
-    platform.loop.At(19000, [&] { openAt19 = Form2->Visible() && Form2->InModalWait() && platform.loop.WaitDepth() > 0; });
-    Advance(21);
+    platform.loop.At(19s, [&] { openAt19 = Form2->Visible() && Form2->InModalWait() && platform.loop.WaitDepth() > 0; });
+    Advance(21s);
     EXPECT_TRUE(openAt19);
     EXPECT_TRUE(Fired());
     EXPECT_FALSE(Form2->Visible()) << "firing hides the dialog";
@@ -232,14 +232,14 @@ TEST_F(TickTest, TheAlarmFiresOnTimeWhileTheWarningDialogIsStillOpen)
     Main().Obnovit1.UserClick();
     ArmTimer(20, 10);
     bool open = false;
-    platform.loop.At(12000, [&] {
+    platform.loop.At(12s, [&] {
         open = Form2->Visible() && Form2->InModalWait();
         Form2->BitBtn1.UserClick();
     });
-    Advance(13);
+    Advance(13s);
     EXPECT_TRUE(open);
     EXPECT_FALSE(Form2->Visible());
-    Advance(8);
+    Advance(8s);
     EXPECT_TRUE(Fired());
 }
 
@@ -258,24 +258,24 @@ TEST_F(TickTest, ASoundThatCannotPlayHoldsThePowerActionUntilItsBoxIsClosed)
     box.caption = "Nelze přehrát soubor";
     box.text = "Nelze přehrát soubor " + root + "/chybí.wav!";
     box.flags = vcl::MB_ICONWARNING;
-    box.holdMs = 5000;
+    box.hold = 5s;
     std::string clockWhileOpen;
     bool requestedWhileOpen = true;
     box.whileOpen = [&] {
         EXPECT_FALSE(Main().Record().Armed) << "disarmed before the box could wait";
-        platform.loop.At(4000, [&] {
+        platform.loop.At(4s, [&] {
             clockWhileOpen = Main().Label1.Caption();
             requestedWhileOpen = !platform.power.requests.empty();
         });
     };
     platform.user.ExpectBox(std::move(box));
-    Advance(3);
+    Advance(3s);
 
     EXPECT_FALSE(requestedWhileOpen) << "the power action waits for the box";
     EXPECT_EQ(clockWhileOpen, "10:00:06") << "ticks ran while the box was open";
     ASSERT_EQ(platform.power.requests.size(), 1u) << "the action runs once, after the box";
     EXPECT_EQ(platform.power.requests[0], os::PowerRequest::Standby);
-    Advance(30);
+    Advance(30s);
     EXPECT_EQ(platform.power.requests.size(), 1u) << "no nested or later tick fires it again";
     EXPECT_EQ(platform.user.ShownBoxes().size(), 1u);
 }
@@ -286,7 +286,7 @@ TEST_F(TickTest, TheAlarmSoundPlaysWhenItCan)
     const std::string sound = MakeSoundFile("budik.wav");
     PutInRecord(Now() + OneSecond, atNotice);
     Main().Record().AlarmSound = sound;
-    Advance(1.5);
+    Advance(1500ms);
     EXPECT_TRUE(Fired());
     EXPECT_EQ(platform.sound.Playing(), std::vector<std::string>{sound});
 }
@@ -295,7 +295,7 @@ TEST_F(TickTest, AnEmptySoundPlaysNothingAndShowsNoBox)
 {
     Start();
     PutInRecord(Now() + OneSecond, atStandby);
-    Advance(1.5);
+    Advance(1500ms);
     EXPECT_TRUE(Fired());
     EXPECT_TRUE(platform.sound.Log().empty());
     EXPECT_EQ(platform.power.requests.size(), 1u);
@@ -310,7 +310,7 @@ TEST_P(UnknownKindTest, FiresWithNoAction)
     PutInRecord(Now() + OneSecond, GetParam(), "nic");
     Main().Record().AlarmSound = sound;
     Main().Zruitalarm1.SetVisible(true);
-    Advance(1.5);
+    Advance(1500ms);
     EXPECT_TRUE(Fired());
     EXPECT_FALSE(Main().Zruitalarm1.Visible());
     EXPECT_EQ(platform.sound.Playing(), std::vector<std::string>{sound}) << "the sound step still runs";
@@ -333,7 +333,7 @@ TEST_P(NoticeTest, ShowsTheMessageAsTheWholeMemoWithoutWaiting)
     Start();
     Form3->Memo1.SetText("text z dřívějška\nna dvou řádcích");
     PutInRecord(Now() + OneSecond, atNotice, GetParam().message);
-    Advance(1.5);
+    Advance(1500ms);
     EXPECT_TRUE(Fired());
     EXPECT_TRUE(Form3->Visible());
     EXPECT_FALSE(Form3->InModalWait()) << "shown without waiting";
@@ -351,17 +351,17 @@ TEST_F(TickTest, TheClockAndHintGoOnWhileTheWarningIsOpen)
     ArmTimer(30, 20);
     std::string hintAt11, hintAt14, clockAt14;
     bool pendingAt14 = true;
-    platform.loop.At(11000, [&] {
+    platform.loop.At(11s, [&] {
         ASSERT_TRUE(Form2->Visible() && Form2->InModalWait());
         hintAt11 = Main().ikona.Hint();
     });
-    platform.loop.At(14000, [&] {
+    platform.loop.At(14s, [&] {
         hintAt14 = Main().ikona.Hint();
         clockAt14 = Main().Label1.Caption();
         pendingAt14 = Main().Record().WarningPending;
         Form2->BitBtn1.UserClick();
     });
-    Advance(15);
+    Advance(15s);
     EXPECT_EQ(clockAt14, "10:00:14");
     EXPECT_EQ(hintAt11, "0:00:19");
     EXPECT_EQ(hintAt14, "0:00:16");

@@ -70,40 +70,40 @@ class TrayHintTest : public ProgramFixture {};
 TEST_F(TrayHintTest, CountsDownEachTickAndTheFiringTickEndsWithTheProductText)
 {
     Start();
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), ProductText) << "nothing armed";
-    ArmDirectly(DirectAlarm(atNotice, 2 * 86400.0 + 10.2, 0)); // no warning
-    Advance(0.5);
+    ArmDirectly(DirectAlarm(atNotice, 48h + 10200ms, 0s)); // no warning
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), "2 dny, 0:00:09");
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), "2 dny, 0:00:09");
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), "2 dny, 0:00:08") << "the hint is rewritten in every tick";
 
-    platform.loop.JumpClock(2.0); // two days pass in standby
-    Advance(0.5);
+    platform.loop.JumpClock(48h); // two days pass in standby
+    Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), "0:00:08");
     bool fired = false;
-    platform.loop.At(8600, [&] { // just after the tick at 11.0 s, the first past the instant at 10.7 s
+    platform.loop.At(8600ms, [&] { // just after the tick at 11.0 s, the first past the instant at 10.7 s
         fired = Form3->Visible();
         EXPECT_EQ(Main().ikona.Hint(), ProductText) << "the tick that fired ended with the product text";
     });
-    Advance(9);
+    Advance(9s);
     EXPECT_TRUE(fired);
 }
 
 TEST_F(TrayHintTest, AfterZrusitAlarmTheNextTickShowsTheProductText)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 3600.2, 0));
-    Advance(1);
+    ArmDirectly(DirectAlarm(atNotice, 1h + 200ms, 0s));
+    Advance(1s);
     EXPECT_EQ(Main().ikona.Hint(), "0:59:59");
     ExpectBox("Zrušení alarmu", "Opravdu chcete zrušit alarm?", vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES);
     ExpectBox("Zrušení alarmu", "Alarm byl zrušen.", vcl::MB_ICONINFORMATION);
-    platform.loop.At(200, [] { Form1->Zruitalarm1.UserClick(); });
-    platform.loop.At(400, [] { EXPECT_EQ(Form1->ikona.Hint(), "0:59:59") << "no tick since the click"; });
-    platform.loop.At(600, [] { EXPECT_EQ(Form1->ikona.Hint(), ProductText) << "the next tick"; });
-    Advance(1);
+    platform.loop.At(200ms, [] { Form1->Zruitalarm1.UserClick(); });
+    platform.loop.At(400ms, [] { EXPECT_EQ(Form1->ikona.Hint(), "0:59:59") << "no tick since the click"; });
+    platform.loop.At(600ms, [] { EXPECT_EQ(Form1->ikona.Hint(), ProductText) << "the next tick"; });
+    Advance(1s);
     EXPECT_FALSE(Main().Record().Armed);
 }
 

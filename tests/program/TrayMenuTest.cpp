@@ -28,7 +28,7 @@ public:
     // Closes the about dialog from inside its modal wait, checking what is seen meanwhile.
     void CloseAboutDialogWhenOpen(bool mainWindowVisible)
     {
-        platform.loop.At(100, [this, mainWindowVisible] {
+        platform.loop.At(100ms, [this, mainWindowVisible] {
             ASSERT_TRUE(Form4->Visible()) << "the about dialog is open";
             EXPECT_TRUE(Form4->InModalWait()) << "it is shown modally";
             EXPECT_EQ(Main().Visible(), mainWindowVisible) << "the main window keeps its visibility";
@@ -281,7 +281,7 @@ TEST_F(TrayMenuTest, CancellingFromTheMenuAsksAndDisarmsOnYes)
         Main().Zruitalarm1.UserClick();
         EXPECT_EQ(Main().Record().Armed, !c.disarmed);
         EXPECT_EQ(Main().Zruitalarm1.Visible(), !c.disarmed);
-        Advance(5 * 60 + 1);
+        Advance(5min + 1s);
         EXPECT_EQ(Form3->Visible(), !c.disarmed) << "a cancelled alarm never fires; a kept one does";
         Stop();
     }

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 #include "app/DateTimeText.h"
@@ -27,13 +28,14 @@ constexpr const char* CancelCaptionText = "Zrušení alarmu";
 
 class WarningTest : public ProgramFixture {
 protected:
-    // Runs `action` when the virtual time since start-up reaches `second` (ticks come every half
-    // second from 0.5 on). Actions run inside whatever wait is open then, such as the dialog's.
-    void AtSecond(double second, std::function<void()> action)
+    // Runs `action` when the virtual time since start-up reaches `sinceStart` (ticks come every
+    // half second from 500 ms on). Actions run inside whatever wait is open then, such as the
+    // dialog's.
+    void AtElapsed(std::chrono::milliseconds sinceStart, std::function<void()> action)
     {
-        platform.loop.At(static_cast<std::int64_t>(second * 1000) - platform.loop.MonotonicMs(), std::move(action));
+        platform.loop.At(sinceStart - Elapsed(), std::move(action));
     }
-    double Elapsed() { return static_cast<double>(platform.loop.MonotonicMs()) / 1000; }
+    std::chrono::milliseconds Elapsed() { return std::chrono::milliseconds(platform.loop.MonotonicMs()); }
     static bool WarningOpen() { return Form2->Visible() && Form2->InModalWait(); }
     static void ClickOk() { Form2->BitBtn1.UserClick(); }
 
@@ -70,11 +72,11 @@ TEST_F(WarningTest, OpensInTheFirstTickAtWhichNowPlusTheLeadReachesTheAlarm)
 {
     Start();
     const sysutils::TDateTime started = Now();
-    ArmDirectly(DirectAlarm(atNotice, 10.2, 5));
+    ArmDirectly(DirectAlarm(atNotice, 10200ms, 5s));
 
-    AtSecond(5.4, [] { EXPECT_FALSE(Form2->Visible()) << "at 5.0 s, now + lead is still before the alarm"; });
+    AtElapsed(5400ms, [] { EXPECT_FALSE(Form2->Visible()) << "at 5.0 s, now + lead is still before the alarm"; });
     bool seen = false;
-    AtSecond(5.6, [&] {
+    AtElapsed(5600ms, [&] {
         seen = true;
         EXPECT_TRUE(WarningOpen());
         EXPECT_NEAR(Form2->ShownAt, started + 5.5 * sysutils::OneSecond, sysutils::OneMillisecond)
@@ -82,13 +84,13 @@ TEST_F(WarningTest, OpensInTheFirstTickAtWhichNowPlusTheLeadReachesTheAlarm)
         EXPECT_FALSE(Form1->Record().WarningPending) << "cleared before the dialog opens: it opens once";
         ClickOk();
     });
-    Advance(6);
+    Advance(6s);
     EXPECT_TRUE(seen);
     EXPECT_FALSE(Form2->Visible()) << "OK closes the dialog";
     EXPECT_TRUE(Main().Record().Armed) << "OK lets the alarm go ahead";
     EXPECT_FALSE(Form3->Visible());
 
-    Advance(5);
+    Advance(5s);
     EXPECT_TRUE(Form3->Visible()) << "the alarm fires at its instant after the warning";
     EXPECT_FALSE(Main().Record().Armed);
 }
@@ -97,8 +99,8 @@ TEST_F(WarningTest, OpensInTheFirstTickAtWhichNowPlusTheLeadReachesTheAlarm)
 TEST_F(WarningTest, ALeadOfZeroNeverOpensTheDialog)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 3.2, 0));
-    Advance(4);
+    ArmDirectly(DirectAlarm(atNotice, 3200ms, 0s));
+    Advance(4s);
     EXPECT_TRUE(Form3->Visible()) << "the alarm fires";
     EXPECT_EQ(Form2->ShownAt, 0) << "the warning dialog was never shown";
     EXPECT_TRUE(Main().Record().WarningPending) << "firing leaves the warning flag as it was";
@@ -107,10 +109,10 @@ TEST_F(WarningTest, ALeadOfZeroNeverOpensTheDialog)
 TEST_F(WarningTest, AWarningFirstDueAfterTheAlarmsInstantGivesWayToTheAlarm)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 10.2, 5));
-    Advance(2);
-    platform.loop.JumpClock(20 * sysutils::OneSecond); // the machine slept past both instants
-    Advance(0.5);
+    ArmDirectly(DirectAlarm(atNotice, 10200ms, 5s));
+    Advance(2s);
+    platform.loop.JumpClock(20s); // the machine slept past both instants
+    Advance(500ms);
     EXPECT_TRUE(Form3->Visible()) << "the first tick after the jump fires the alarm";
     EXPECT_EQ(Form2->ShownAt, 0) << "the warning never opens";
     EXPECT_FALSE(Main().Record().Armed);
@@ -120,18 +122,18 @@ TEST_F(WarningTest, ALateWarningCountsDownTheFullLeadAndTheAlarmHidesItOnTime)
 {
     Start();
     // Less time left than the lead, as for an alarm restored at start-up.
-    ArmDirectly(DirectAlarm(atNotice, 60.2, 300).Message("Čas vypršel"));
+    ArmDirectly(DirectAlarm(atNotice, 60200ms, 300s).Message("Čas vypršel"));
 
-    AtSecond(0.6, [] {
+    AtElapsed(600ms, [] {
         EXPECT_TRUE(WarningOpen()) << "the first tick finds the warning due";
         EXPECT_EQ(Form2->Label2.Caption(), "0:05:00") << "the countdown starts from the full lead";
     });
-    AtSecond(1.6, [] { EXPECT_EQ(Form2->Label2.Caption(), "0:04:59"); });
-    AtSecond(60.4, [] {
+    AtElapsed(1600ms, [] { EXPECT_EQ(Form2->Label2.Caption(), "0:04:59"); });
+    AtElapsed(60400ms, [] {
         EXPECT_TRUE(WarningOpen()) << "still open just before the alarm";
         EXPECT_FALSE(Form3->Visible());
     });
-    AtSecond(60.6, [this] {
+    AtElapsed(60600ms, [this] {
         EXPECT_FALSE(Form2->Visible()) << "the alarm hides the dialog at once";
         EXPECT_FALSE(Form2->InModalWait()) << "and the tick that opened it is no longer waiting in it";
         EXPECT_EQ(platform.loop.WaitDepth(), 0);
@@ -139,7 +141,7 @@ TEST_F(WarningTest, ALateWarningCountsDownTheFullLeadAndTheAlarmHidesItOnTime)
         EXPECT_EQ(Form3->Memo1.Text(), "Čas vypršel");
         EXPECT_EQ(Form2->Label2.Caption(), "0:04:00") << "hidden while its countdown still showed time left";
     });
-    Advance(61);
+    Advance(61s);
     EXPECT_EQ(Main().ikona.Hint(), ProductText);
 }
 
@@ -147,14 +149,14 @@ TEST_F(WarningTest, AfterTheAlarmOrTheTrayHidItTheNextWarningOpensNormally)
 {
     Start();
     // First: the alarm fires while the dialog is open.
-    ArmDirectly(DirectAlarm(atNotice, 5.2, 3));
-    Advance(6);
+    ArmDirectly(DirectAlarm(atNotice, 5200ms, 3s));
+    Advance(6s);
     ASSERT_TRUE(Form3->Visible());
     ASSERT_FALSE(Form2->Visible());
     Form3->Hide();
 
     // Second: "Zrušit alarm" from the tray while the dialog is open.
-    ArmDirectly(DirectAlarm(atNotice, 20.2, 10));
+    ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s));
     ExpectCancelQuestion(vcl::IDYES);
     headless::ExpectedBox said;
     said.caption = CancelCaptionText;
@@ -162,64 +164,64 @@ TEST_F(WarningTest, AfterTheAlarmOrTheTrayHidItTheNextWarningOpensNormally)
     said.flags = vcl::MB_ICONINFORMATION;
     said.whileOpen = [] { EXPECT_FALSE(Form2->Visible()) << "the dialog disappears before the confirmation"; };
     platform.user.ExpectBox(std::move(said));
-    AtSecond(Elapsed() + 11, [] {
+    AtElapsed(Elapsed() + 11s, [] {
         ASSERT_TRUE(WarningOpen());
         Form1->Zruitalarm1.UserClick();
     });
-    Advance(12);
+    Advance(12s);
     EXPECT_FALSE(Form2->Visible());
     EXPECT_FALSE(Form2->InModalWait()) << "the wait of the tick that opened it has ended";
     EXPECT_FALSE(Main().Record().Armed);
-    Advance(10);
+    Advance(10s);
     EXPECT_FALSE(Form3->Visible()) << "an alarm cancelled from the tray never fires";
 
     // Third: a later alarm's warning opens the dialog as ever.
     const sysutils::TDateTime before = Now();
-    ArmDirectly(DirectAlarm(atNotice, 8.2, 4));
+    ArmDirectly(DirectAlarm(atNotice, 8200ms, 4s));
     bool opened = false;
-    AtSecond(Elapsed() + 4.6, [&] {
+    AtElapsed(Elapsed() + 4600ms, [&] {
         opened = WarningOpen();
         EXPECT_EQ(Form2->Label2.Caption(), "0:00:04");
         ClickOk();
     });
-    Advance(5);
+    Advance(5s);
     EXPECT_TRUE(opened) << "the dialog opens again after being hidden without a result";
     EXPECT_GT(Form2->ShownAt, before);
-    Advance(4);
+    Advance(4s);
     EXPECT_TRUE(Form3->Visible()) << "and its alarm fires";
 }
 
 TEST_F(WarningTest, CancelAnsweredNoClosesTheDialogAndKeepsTheAlarm)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 20.2, 10));
+    ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s));
     ExpectCancelQuestion(vcl::IDNO);
-    AtSecond(11, [] { Form2->BitBtn2.UserClick(); });
-    AtSecond(11.2, [this] {
+    AtElapsed(11s, [] { Form2->BitBtn2.UserClick(); });
+    AtElapsed(11200ms, [this] {
         EXPECT_FALSE(Form2->Visible()) << "the click gave the dialog its result: it closes whatever the answer";
         EXPECT_EQ(LastBox().ownerName, "Form2") << "the question is the dialog's own";
     });
-    Advance(20);
+    Advance(20s);
     EXPECT_FALSE(Form3->Visible());
     EXPECT_TRUE(Main().Zruitalarm1.Visible());
-    Advance(0.5);
+    Advance(500ms);
     EXPECT_TRUE(Form3->Visible()) << "No keeps the alarm: it fires at its instant";
 }
 
 TEST_F(WarningTest, CancelAnsweredYesStopsTheAlarmWhichThenCountsThePastTime)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 20.2, 10));
+    ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s));
     ExpectCancelQuestion(vcl::IDYES);
-    AtSecond(11, [] { Form2->BitBtn2.UserClick(); });
-    Advance(11.2);
+    AtElapsed(11s, [] { Form2->BitBtn2.UserClick(); });
+    Advance(11200ms);
     EXPECT_FALSE(Form2->Visible());
     EXPECT_EQ(Main().Tag(), 1) << "Cancelled";
     EXPECT_TRUE(Main().Record().Armed) << "a cancelled alarm stays armed";
     EXPECT_FALSE(Main().Zruitalarm1.Visible());
     EXPECT_EQ(Main().ikona.Hint(), "0:00:09") << "the hint goes on counting down";
 
-    Advance(9.3 + 90 * 60); // the last tick is 90 minutes and 0.3 s past the instant
+    Advance(90min + 9300ms); // the last tick is 90 minutes and 0.3 s past the instant
     EXPECT_FALSE(Form3->Visible()) << "a cancelled alarm never fires";
     EXPECT_EQ(Main().ikona.Hint(), "1:30:00") << "past its instant the hint counts the time since";
 }
@@ -229,16 +231,16 @@ TEST_F(WarningTest, AYesGivenAfterTheAlarmFiredCancelsNothing)
     // The question stays open past the instant: the alarm fires inside it, and the user's late Yes
     // must not mark a fired alarm, or a new one, as cancelled.
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 20.2, 10));
+    ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s));
     headless::ExpectedBox question;
     question.caption = CancelCaptionText;
     question.text = CancelQuestionText;
     question.flags = vcl::MB_ICONQUESTION | vcl::MB_YESNO;
     question.answer = vcl::IDYES;
-    question.holdMs = 15000;
+    question.hold = 15s;
     platform.user.ExpectBox(question);
-    AtSecond(11, [] { Form2->BitBtn2.UserClick(); });
-    Advance(30);
+    AtElapsed(11s, [] { Form2->BitBtn2.UserClick(); });
+    Advance(30s);
     EXPECT_TRUE(Form3->Visible()) << "the alarm fired while the question was open";
     EXPECT_FALSE(Main().Record().Armed);
     EXPECT_EQ(Main().Tag(), 0) << "Cancelled stays 0: there was nothing left to cancel";
@@ -247,13 +249,13 @@ TEST_F(WarningTest, AYesGivenAfterTheAlarmFiredCancelsNothing)
 TEST_F(WarningTest, TheCloseBoxIsLikeOk)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 20.2, 10));
-    AtSecond(11, [] { Form2->UserCloseBox(); });
-    Advance(11.2);
+    ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s));
+    AtElapsed(11s, [] { Form2->UserCloseBox(); });
+    Advance(11200ms);
     EXPECT_FALSE(Form2->Visible());
     EXPECT_TRUE(platform.user.ShownBoxes().empty()) << "no question is asked";
     EXPECT_EQ(Main().Tag(), 0);
-    Advance(9.5);
+    Advance(9500ms);
     EXPECT_TRUE(Form3->Visible()) << "the alarm goes ahead";
 }
 
@@ -264,18 +266,18 @@ TEST_F(WarningTest, CountsDownWhileTheMainWindowKeepsTicking)
 {
     SetClock(46378.0 + 23 * sysutils::OneHour + 54 * sysutils::OneMinute + 50 * sysutils::OneSecond);
     Start();
-    Advance(0.2); // between two ticks, so that no test below falls on a tick's instant
+    Advance(200ms); // between two ticks, so that no test below falls on a tick's instant
     ArmTimerFromTheWindow(10, 5);
     EXPECT_EQ(Form2->Edit1.Text(), "0:05:00") << "arming gives the dialog the lead text";
     const std::string nameDayBefore = Main().Label15.Caption();
 
-    AtSecond(300.4, [] { EXPECT_FALSE(Form2->Visible()); });
-    AtSecond(300.6, [] {
+    AtElapsed(300400ms, [] { EXPECT_FALSE(Form2->Visible()); });
+    AtElapsed(300600ms, [] {
         ASSERT_TRUE(WarningOpen()) << "opens at 300.5 s: the alarm is at 600.2 s, the lead 5 minutes";
         EXPECT_EQ(Form2->Label2.Caption(), "0:05:00");
     });
-    AtSecond(301.6, [] { EXPECT_EQ(Form2->Label2.Caption(), "0:04:59") << "one second later"; });
-    AtSecond(311.1, [&] {
+    AtElapsed(301600ms, [] { EXPECT_EQ(Form2->Label2.Caption(), "0:04:59") << "one second later"; });
+    AtElapsed(311100ms, [&] {
         ASSERT_TRUE(WarningOpen());
         EXPECT_EQ(Form2->Label2.Caption(), "0:04:49");
         EXPECT_EQ(Main().Label1.Caption(), "0:00:01") << "the clock goes on";
@@ -284,9 +286,9 @@ TEST_F(WarningTest, CountsDownWhileTheMainWindowKeepsTicking)
         EXPECT_EQ(Main().ikona.Hint(), "0:04:49") << "and the hint";
         ClickOk();
     });
-    Advance(312);
+    Advance(312s);
     EXPECT_FALSE(Form2->Visible());
-    Advance(289);
+    Advance(289s);
     EXPECT_TRUE(Form3->Visible()) << "the timer's alarm fires at its instant";
 }
 
@@ -301,9 +303,9 @@ TEST_P(WarningLayoutTest, TheDialogFollowsTheSentencesWidth)
 {
     Start();
     Form2->Label1.SetCaption("x"); // so that the opening must lay everything out afresh
-    ArmDirectly(DirectAlarm(GetParam().kind, 60.2, 30));
+    ArmDirectly(DirectAlarm(GetParam().kind, 60200ms, 30s));
     bool opened = false;
-    AtSecond(31, [&] {
+    AtElapsed(31s, [&] {
         opened = WarningOpen();
         const std::string sentence = *WarningSentence(GetParam().kind);
         EXPECT_EQ(Form2->Label1.Caption(), sentence);
@@ -317,7 +319,7 @@ TEST_P(WarningLayoutTest, TheDialogFollowsTheSentencesWidth)
         EXPECT_EQ(Form2->BitBtn1.Top(), 88);
         ClickOk();
     });
-    Advance(32);
+    Advance(32s);
     EXPECT_TRUE(opened);
 }
 
@@ -334,15 +336,15 @@ TEST_F(WarningTest, AKindOutsideTheListKeepsThePreviousSentence)
 {
     Start();
     const auto openAndRead = [this](std::int32_t kind) {
-        ArmDirectly(DirectAlarm(kind, 20.2, 10));
+        ArmDirectly(DirectAlarm(kind, 20200ms, 10s));
         std::string sentence;
-        AtSecond(Elapsed() + 10.6, [&] {
+        AtElapsed(Elapsed() + 10600ms, [&] {
             EXPECT_TRUE(WarningOpen()) << "kind " << kind << " opens the dialog";
             sentence = Form2->Label1.Caption();
             EXPECT_EQ(Form2->Width(), Form2->Label1.Width() + 27) << "and lays it out";
             ClickOk();
         });
-        Advance(11);
+        Advance(11s);
         return sentence;
     };
     EXPECT_EQ(openAndRead(9), *WarningSentence(atLogOff)) << "the design text before any warning";
@@ -355,21 +357,21 @@ TEST_F(WarningTest, TheWarningSoundStartsWithTheDialogAndIsNeverStoppedByIt)
 {
     Start();
     const std::string chime = MakeSoundFile("chime.wav");
-    ArmDirectly(DirectAlarm(atNotice, 20.2, 10).WarningSound(chime));
-    AtSecond(11, [&] {
+    ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s).WarningSound(chime));
+    AtElapsed(11s, [&] {
         ASSERT_TRUE(WarningOpen());
         EXPECT_THAT(platform.sound.Playing(), Contains(chime)) << "the sound plays as the dialog shows";
         EXPECT_THAT(platform.sound.Log(), ::testing::ElementsAre("1 open " + chime, "1 play"))
             << "the dialog's own player opens the file and plays it";
         ClickOk();
     });
-    Advance(11.2);
+    Advance(11200ms);
     EXPECT_THAT(platform.sound.Playing(), Contains(chime)) << "closing the dialog does not stop it";
 
     // A next warning without a sound leaves the first one playing too, and the alarm hiding that
     // dialog stops nothing either.
-    ArmDirectly(DirectAlarm(atNotice, 20.2, 10));
-    Advance(21);
+    ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s));
+    Advance(21s);
     EXPECT_TRUE(Form3->Visible());
     EXPECT_THAT(platform.sound.Playing(), Contains(chime));
     for (const std::string& entry : platform.sound.Log()) {
@@ -382,15 +384,15 @@ TEST_F(WarningTest, AMissingWarningSoundIsSaidAndTheDialogOpensAfterTheBox)
 {
     Start();
     const std::string missing = root + "/nowhere/chime.wav";
-    ArmDirectly(DirectAlarm(atNotice, 60.2, 300).WarningSound(missing));
-    ExpectBox("Soubor neexistuje", "Soubor " + missing + " neexistuje!", vcl::MB_ICONWARNING, vcl::IDOK, 3000);
-    AtSecond(3.6, [this] {
+    ArmDirectly(DirectAlarm(atNotice, 60200ms, 300s).WarningSound(missing));
+    ExpectBox("Soubor neexistuje", "Soubor " + missing + " neexistuje!", vcl::MB_ICONWARNING, vcl::IDOK, 3s);
+    AtElapsed(3600ms, [this] {
         EXPECT_EQ(LastBox().ownerName, "Form2") << "the box is the dialog's";
         EXPECT_TRUE(WarningOpen()) << "the dialog is open once the box is closed";
         EXPECT_EQ(Form2->Label2.Caption(), "0:04:57") << "the time the box stayed open counts in the countdown";
         ClickOk();
     });
-    Advance(4);
+    Advance(4s);
     EXPECT_FALSE(Form2->Visible());
     EXPECT_THAT(platform.sound.Playing(), IsEmpty());
 }
@@ -398,9 +400,9 @@ TEST_F(WarningTest, AMissingWarningSoundIsSaidAndTheDialogOpensAfterTheBox)
 TEST_F(WarningTest, AnEmptyWarningSoundPlaysNothingAndSaysNothing)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 20.2, 10));
-    AtSecond(11, [] { ClickOk(); });
-    Advance(11.2);
+    ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s));
+    AtElapsed(11s, [] { ClickOk(); });
+    Advance(11200ms);
     EXPECT_GT(Form2->ShownAt, 0) << "the dialog was shown";
     EXPECT_THAT(platform.sound.Log(), IsEmpty());
     EXPECT_TRUE(platform.user.ShownBoxes().empty());

@@ -153,9 +153,9 @@ protected:
             EXPECT_FALSE(Terminated());
             EXPECT_TRUE(Form1->Visible()) << "the main window stays open";
             // The machine resumes an hour later: the program ticks on.
-            platform.loop.JumpClock(sysutils::OneHour);
+            platform.loop.JumpClock(1h);
             const std::string before = Form1->Label1.Caption();
-            Advance(0.5);
+            Advance(500ms);
             EXPECT_NE(Form1->Label1.Caption(), before) << "the clock goes on after the resume";
             EXPECT_EQ(Form1->Label1.Caption(), sysutils::TimeToStr(Now()));
         }
@@ -165,8 +165,8 @@ protected:
 TEST_P(EachAction, FromAFiringAlarm)
 {
     StartWithoutStoredFiles();
-    ArmDirectly(DirectAlarm(GetParam().kind, 3.2, 0));
-    Advance(3.5); // the tick at 3.5 s fires
+    ArmDirectly(DirectAlarm(GetParam().kind, 3200ms, 0s));
+    Advance(3500ms); // the tick at 3.5 s fires
     EXPECT_FALSE(Form1->Record().Armed) << "disarmed before the action";
     if (GetParam().closes) {
         EXPECT_THAT(atRequest.hive, HasSubstr("\"Alarm\"=dword:00000000")) << "the close stores the alarm as switched off";
@@ -178,7 +178,7 @@ TEST_P(EachAction, FromTheTrayMenu)
 {
     StartWithoutStoredFiles();
     // An alarm clock still armed: the tray's action does not touch it, and the close stores it.
-    ArmDirectly(DirectAlarm(atNotice, 3600.2, 0).AsClock());
+    ArmDirectly(DirectAlarm(atNotice, 1h + 200ms, 0s).AsClock());
     (Form1->*GetParam().trayItem).UserClick();
     EXPECT_TRUE(Form1->Record().Armed) << "nothing is disarmed";
     EXPECT_THAT(platform.sound.Log(), IsEmpty()) << "no sound";
@@ -223,7 +223,7 @@ TEST_P(EachRefusal, IsSaidInOneBoxAndTheProgramGoesOnAsAfterATakenRequest)
     const RefusalCase& row = GetParam();
     StartWithoutStoredFiles();
     logind_->RefuseWith(row.method, "org.freedesktop.DBus.Error.AccessDenied", "Smí jen správce.", row.on);
-    ArmDirectly(DirectAlarm(row.kind, 3.2, 0));
+    ArmDirectly(DirectAlarm(row.kind, 3200ms, 0s));
     headless::ExpectedBox box;
     box.caption = "Akce se nezdařila";
     box.text = row.text;
@@ -234,13 +234,13 @@ TEST_P(EachRefusal, IsSaidInOneBoxAndTheProgramGoesOnAsAfterATakenRequest)
         }
     };
     platform.user.ExpectBox(std::move(box));
-    Advance(3.5);
+    Advance(3500ms);
     ASSERT_EQ(platform.user.ShownBoxes().size(), 1u) << "one box";
     EXPECT_EQ(LastBox().ownerName, "Form1") << "owned by the main window";
     EXPECT_EQ(Terminated(), row.ends) << "a closing action still ends the program once the box is closed";
     if (!row.ends) {
         EXPECT_TRUE(Form1->Visible());
-        Advance(0.5);
+        Advance(500ms);
         EXPECT_EQ(Form1->ikona.Hint(), "Tavenor 1.0 CZ") << "and the program ticks on";
     }
 }
@@ -273,9 +273,9 @@ TEST_F(WithoutLogind, AHibernateAlarmOnlyFiresAndSaysSo)
 {
     StartWithoutStoredFiles();
     const std::string bell = MakeSoundFile("bell.wav");
-    ArmDirectly(DirectAlarm(atHibernate, 3.2, 0).AlarmSound(bell));
+    ArmDirectly(DirectAlarm(atHibernate, 3200ms, 0s).AlarmSound(bell));
     ExpectNotDone(HibernateWithoutLogind);
-    Advance(3.5);
+    Advance(3500ms);
     EXPECT_FALSE(Form1->Record().Armed) << "the common firing steps: disarmed";
     EXPECT_THAT(platform.sound.Playing(), ElementsAre(bell)) << "its sound plays";
     EXPECT_THAT(service_.requests, IsEmpty());
@@ -314,8 +314,8 @@ TEST_P(FailingClose, MakesNoRequestAndEndsNothing)
     report.flags = vcl::MB_ICONERROR;
     platform.user.ExpectBox(std::move(report));
     if (fromAlarm) {
-        ArmDirectly(DirectAlarm(atPowerOff, 3.2, 0));
-        Advance(3.5);
+        ArmDirectly(DirectAlarm(atPowerOff, 3200ms, 0s));
+        Advance(3500ms);
         EXPECT_FALSE(Form1->Record().Armed) << "the alarm stays disarmed";
     } else {
         Form1->Vypnoutpota1.UserClick();
@@ -326,7 +326,7 @@ TEST_P(FailingClose, MakesNoRequestAndEndsNothing)
     EXPECT_THAT(service_.requests, IsEmpty()) << "no request";
     EXPECT_THAT(logind_->Calls(), IsEmpty());
     EXPECT_FALSE(Terminated()) << "the application is not asked to end";
-    Advance(1);
+    Advance(1s);
     EXPECT_EQ(Form1->Label1.Caption(), sysutils::TimeToStr(Now())) << "the program goes on";
 }
 

@@ -1,5 +1,6 @@
 // What the soak's user and machine do, one step at a time.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +15,8 @@
 #include "ui/Upozorneni.h"
 
 namespace tavenor::soak {
+
+using namespace std::chrono_literals;
 
 using sysutils::IntToStr;
 
@@ -80,10 +83,10 @@ void SoakWorld::RunStep(const Step& step)
         }
         break;
     case StepKind::Standby:
-        platform_->loop.JumpClock((1 + Roll(600)) * sysutils::OneMinute);
+        platform_->loop.JumpClock(std::chrono::minutes(1 + Roll(600)));
         break;
     case StepKind::DaylightSaving:
-        platform_->loop.JumpClock(Roll(2) == 0 ? sysutils::OneHour : -sysutils::OneHour);
+        platform_->loop.JumpClock(Roll(2) == 0 ? 1h : -1h);
         break;
     case StepKind::Advance:
         AdvanceTime();
@@ -98,16 +101,17 @@ void SoakWorld::RunStep(const Step& step)
 void SoakWorld::AdvanceTime()
 {
     const int band = Roll(100);
-    std::int64_t ms = 0;
+    using std::chrono::milliseconds, std::chrono::seconds;
+    milliseconds by{};
     if (band < 45)
-        ms = 500 + Roll(9500);
+        by = 500ms + milliseconds(Roll(9500));
     else if (band < 80)
-        ms = 10'000 + Roll(590'000);
+        by = 10s + milliseconds(Roll(590'000));
     else if (band < 97)
-        ms = 600'000 + static_cast<std::int64_t>(Roll(6 * 3600)) * 1000;
+        by = 10min + seconds(Roll(6 * 3600));
     else
-        ms = 6LL * 3600'000 + static_cast<std::int64_t>(Roll(42 * 3600)) * 1000;
-    platform_->loop.AdvanceBy(ms);
+        by = 6h + seconds(Roll(42 * 3600));
+    platform_->loop.AdvanceBy(by);
 }
 
 void SoakWorld::ShowMainWindow()

@@ -1,5 +1,6 @@
 #include "soak/SoakWorld.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "ui/Zprava.h"
 
 namespace tavenor::soak {
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -94,9 +97,9 @@ std::optional<std::string> SoakWorld::Run(const std::vector<Step>& steps)
     // The warning dialog is answered by a user who looks at the screen now and then.
     std::function<void()> look = [this, &look] {
         AnswerWarningDialog();
-        platform_->loop.At(700, look);
+        platform_->loop.At(700ms, look);
     };
-    platform_->loop.At(700, look);
+    platform_->loop.At(700ms, look);
 
     random_.seed(1);
     Start();
@@ -227,7 +230,7 @@ void SoakWorld::AfterTermination(CloseKind close)
     }
     Stop();
     // The program stays off a while before the user starts it again.
-    platform_->loop.AdvanceBy(static_cast<std::int64_t>(Roll(4)) * 30 * 60 * 1000);
+    platform_->loop.AdvanceBy(std::chrono::minutes(30 * Roll(4)));
     Start();
 }
 
@@ -237,8 +240,9 @@ void SoakWorld::HoldMaybe()
     if (Roll(3) != 0)
         return;
     auto& loop = platform_->loop;
-    const std::int64_t until = loop.MonotonicMs() + 500 + Roll(5000);
-    loop.At(until - loop.MonotonicMs(), [] {});
+    const std::chrono::milliseconds hold = 500ms + std::chrono::milliseconds(Roll(5000));
+    const std::int64_t until = loop.MonotonicMs() + hold.count();
+    loop.At(hold, [] {});
     loop.RunUntil([&] { return loop.MonotonicMs() >= until; });
     ScanEvents();
 }

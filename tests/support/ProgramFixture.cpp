@@ -73,14 +73,14 @@ bool ProgramFixture::Running() const
 }
 
 void ProgramFixture::ExpectBox(const std::string& caption, const std::string& text, unsigned flags, int answer,
-                               std::int64_t holdMs)
+                               std::chrono::milliseconds hold)
 {
     headless::ExpectedBox box;
     box.caption = caption;
     box.text = text;
     box.flags = flags;
     box.answer = answer;
-    box.holdMs = holdMs;
+    box.hold = hold;
     platform.user.ExpectBox(std::move(box));
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@
 #include "ui/Zprava.h"
 
 namespace tavenor::testing {
+
+// Scenario tests give virtual time as 9s, 8600ms, 48h.
+using namespace std::chrono_literals;
 
 class ProgramFixture : public ::testing::Test {
 protected:
@@ -38,13 +42,13 @@ protected:
     bool Running() const;
 
     // Virtual time.
-    void Advance(double seconds) { platform.loop.AdvanceBySeconds(seconds); }
+    void Advance(std::chrono::milliseconds by) { platform.loop.AdvanceBy(by); }
     void SetClock(sysutils::TDateTime now) { platform.loop.SetWallClock(now); }
     sysutils::TDateTime Now() { return platform.loop.LocalNow(); }
 
     // Boxes the user will see, in order, and the answer given.
     void ExpectBox(const std::string& caption, const std::string& text, unsigned flags, int answer = 1,
-                   std::int64_t holdMs = 0);
+                   std::chrono::milliseconds hold = {});
     void ExpectError(const std::string& text) { ExpectBox("Tavenor", text, 0x10); }
 
     // Writes a file in the program's folder or the config folder.

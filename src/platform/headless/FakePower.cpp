@@ -7,9 +7,9 @@ namespace headless {
 os::PowerOutcome FakePowerService::Request(os::PowerRequest request)
 {
     requests.push_back(request);
-    if (answerAfterMs > 0) {
+    if (answerAfter > std::chrono::milliseconds::zero()) {
         bool answered = false;
-        loop_.At(answerAfterMs, [&answered] { answered = true; });
+        loop_.At(answerAfter, [&answered] { answered = true; });
         loop_.RunUntil([&answered] { return answered; });
     }
     if (!reachable)

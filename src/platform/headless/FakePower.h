@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 #include <vector>
 
 #include "platform/os/PowerService.h"
@@ -9,7 +9,7 @@ namespace headless {
 
 class VirtualLoop;
 
-// A power manager that only writes down what it was asked, answering after `answerAfterMs` of
+// A power manager that only writes down what it was asked, answering after `answerAfter` of
 // virtual time, waited for in the loop as the real one waits (timers run meanwhile). Tests that
 // check the real requests use the logind client against a mock on a private bus instead.
 class FakePowerService : public os::PowerService {
@@ -19,7 +19,7 @@ public:
     bool reachable = true;
     // When it is a failure, every request is refused with it.
     os::PowerOutcome answer;
-    std::int64_t answerAfterMs = 0;
+    std::chrono::milliseconds answerAfter{0};
     std::vector<os::PowerRequest> requests;
 
     bool Reachable() override { return reachable; }

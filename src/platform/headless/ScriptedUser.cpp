@@ -62,9 +62,9 @@ int ScriptedUser::MessageBox(vcl::TForm* owner, const std::string& text, const s
     }
     if (expected.whileOpen)
         expected.whileOpen();
-    if (expected.holdMs > 0) {
-        const std::int64_t until = loop_.MonotonicMs() + expected.holdMs;
-        loop_.At(expected.holdMs, [] {});
+    if (expected.hold > std::chrono::milliseconds::zero()) {
+        const std::int64_t until = loop_.MonotonicMs() + expected.hold.count();
+        loop_.At(expected.hold, [] {});
         loop_.RunUntil([&] { return loop_.MonotonicMs() >= until; });
     }
     return expected.answer;

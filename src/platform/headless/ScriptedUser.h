@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -28,7 +28,7 @@ struct ExpectedBox {
     std::optional<std::string> text; // any text when not given
     unsigned flags = 0;
     int answer = 1;                  // IDOK
-    std::int64_t holdMs = 0;         // virtual time the box stays open; timers run meanwhile
+    std::chrono::milliseconds hold{0}; // virtual time the box stays open; timers run meanwhile
     std::function<void()> whileOpen; // runs once the box is open, before the hold
 };
 

@@ -43,9 +43,9 @@ void VirtualLoop::SetWallClock(sysutils::TDateTime now)
     wallAtZero_ = now - static_cast<double>(nowMs_) * sysutils::OneMillisecond;
 }
 
-void VirtualLoop::JumpClock(sysutils::TDateTime by)
+void VirtualLoop::JumpClock(std::chrono::milliseconds by)
 {
-    wallAtZero_ += by;
+    wallAtZero_ += std::chrono::duration<double, std::chrono::days::period>(by).count();
 }
 
 void VirtualLoop::StartTimer(vcl::TTimer& timer)
@@ -61,9 +61,9 @@ void VirtualLoop::StopTimer(vcl::TTimer& timer)
     timerGenerations_.erase(&timer);
 }
 
-void VirtualLoop::At(std::int64_t delayMs, std::function<void()> action)
+void VirtualLoop::At(std::chrono::milliseconds delay, std::function<void()> action)
 {
-    queue_.emplace(std::make_pair(nowMs_ + delayMs, ++sequence_), Event{nullptr, 0, std::move(action)});
+    queue_.emplace(std::make_pair(nowMs_ + delay.count(), ++sequence_), Event{nullptr, 0, std::move(action)});
 }
 
 bool VirtualLoop::RunNext(std::int64_t limitMs)
@@ -98,12 +98,13 @@ void VirtualLoop::RunUntil(const std::function<bool()>& done)
 {
     ++waitDepth_;
     const std::int64_t startedMs = nowMs_;
+    const std::int64_t stuckMs = StuckWait.count();
     while (!done()) {
-        if (nowMs_ - startedMs > StuckWaitMs) {
+        if (nowMs_ - startedMs > stuckMs) {
             ReportFailure("a modal wait was never ended: no test action closed it within 8 virtual days");
             break;
         }
-        if (!RunNext(startedMs + StuckWaitMs + 1)) {
+        if (!RunNext(startedMs + stuckMs + 1)) {
             ReportFailure("a modal wait was never ended: nothing is left that could end it");
             break;
         }
@@ -111,14 +112,14 @@ void VirtualLoop::RunUntil(const std::function<bool()>& done)
     --waitDepth_;
 }
 
-void VirtualLoop::AdvanceBy(std::int64_t milliseconds)
+void VirtualLoop::AdvanceBy(std::chrono::milliseconds by)
 {
     if (advancing_) {
         ReportFailure("AdvanceBy called from inside the program; schedule an action with At instead");
         return;
     }
     advancing_ = true;
-    const std::int64_t target = nowMs_ + milliseconds;
+    const std::int64_t target = nowMs_ + by.count();
     // Once the application has been told to end, its message loop runs nothing more, as the real
     // one returns as soon as the running event is over.
     while (!(vcl::Application && vcl::Application->Terminated()) && RunNext(target)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -11,7 +12,7 @@
 
 namespace headless {
 
-// Virtual time and the message loop of the headless backend.
+// Virtual time and the message loop of the headless backend, to the millisecond.
 // Nothing runs by itself: AdvanceBy(d) runs every timer and scheduled action that falls due
 // within d, in order of their instants, each at its own virtual instant. A handler that waits
 // (a modal form, a box held open) runs a nested loop over the same queue, so timers keep firing
@@ -20,7 +21,7 @@ namespace headless {
 class VirtualLoop : public sysutils::Clock, public vcl::EventLoop {
 public:
     // A nested wait longer than this, in virtual time, is taken as one no test action will end.
-    static constexpr std::int64_t StuckWaitMs = 8LL * 24 * 3600 * 1000;
+    static constexpr std::chrono::milliseconds StuckWait = std::chrono::days(8);
 
     VirtualLoop();
 
@@ -29,17 +30,19 @@ public:
     std::int64_t MonotonicMs() override { return nowMs_; }
     void SetWallClock(sysutils::TDateTime now);
     // Moves the wall clock without running anything: standby, resume, a daylight-saving change.
-    void JumpClock(sysutils::TDateTime by);
+    void JumpClock(std::chrono::milliseconds by);
 
     void StartTimer(vcl::TTimer& timer) override;
     void StopTimer(vcl::TTimer& timer) override;
     void RunUntil(const std::function<bool()>& done) override;
 
-    void AdvanceBy(std::int64_t milliseconds);
-    void AdvanceBySeconds(double seconds) { AdvanceBy(static_cast<std::int64_t>(seconds * 1000)); }
-    // Runs `action` as a user event `delayMs` after now (0: at the next AdvanceBy, before timers
-    // due at the same instant... after those already queued for that instant).
-    void At(std::int64_t delayMs, std::function<void()> action);
+    void AdvanceBy(std::chrono::milliseconds by);
+    // Runs `action` as a user event `delay` after now; with no delay, at the next AdvanceBy or
+    // inside the wait now running. Events due at the same instant run in the order they were
+    // queued, where a timer's ticks all count as queued when it was last started: an action runs
+    // after the ticks at its instant of timers started before this call, and before those of
+    // timers started after it.
+    void At(std::chrono::milliseconds delay, std::function<void()> action);
     // How deep in nested waits the program is now (0 at the top).
     int WaitDepth() const { return waitDepth_; }
 

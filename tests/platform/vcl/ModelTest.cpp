@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -16,6 +17,8 @@
 #include "platform/vcl/UpDown.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 class ModelTest : public ::testing::Test {
 protected:
@@ -52,14 +55,14 @@ TEST_F(ModelTest, ATimerHandlerWaitingInABoxSeesFurtherTicksOfTheSameTimer)
             answer = vcl::MessageBoxA(&form, "čekám", "Box", vcl::MB_YESNO | vcl::MB_ICONQUESTION);
         --depth;
     });
-    platform.user.ExpectBox({"Box", "čekám", 0x24, vcl::IDYES, 3000, {}});
+    platform.user.ExpectBox({"Box", "čekám", 0x24, vcl::IDYES, 3s, {}});
 
-    platform.loop.AdvanceBy(500);
+    platform.loop.AdvanceBy(500ms);
 
     EXPECT_EQ(answer, vcl::IDYES) << "the wait ends with the user's answer";
     EXPECT_EQ(ticks, 7) << "six more ticks came while the box was open for three seconds";
     EXPECT_EQ(deepest, 2) << "the ticks re-entered the handler that was waiting";
-    platform.loop.AdvanceBy(500);
+    platform.loop.AdvanceBy(500ms);
     EXPECT_EQ(ticks, 8) << "after the box the timer goes on as before";
 }
 
@@ -68,11 +71,11 @@ TEST_F(ModelTest, TheFirstTickComesOneIntervalAfterEnablingAndSettingIntervalRes
     int ticks = 0;
     timer.SetInterval(500);
     timer.SetOnTimer([&](vcl::TComponent*) { ++ticks; });
-    platform.loop.AdvanceBy(400);
+    platform.loop.AdvanceBy(400ms);
     timer.SetInterval(500); // restarts the countdown
-    platform.loop.AdvanceBy(400);
+    platform.loop.AdvanceBy(400ms);
     EXPECT_EQ(ticks, 0);
-    platform.loop.AdvanceBy(100);
+    platform.loop.AdvanceBy(100ms);
     EXPECT_EQ(ticks, 1);
 }
 
@@ -143,9 +146,9 @@ TEST_F(ModelTest, AFailureLeavingAHandlerGoesToTheDefaultReportAndTheLoopGoesOn)
         if (ticks == 2)
             throw sysutils::EFOpenError("Cannot open file /a.dat.");
     });
-    platform.user.ExpectBox({"Tavenor", "'x' is not a valid integer value.", 0x10, vcl::IDOK, 0, {}});
-    platform.user.ExpectBox({"Tavenor", "Cannot open file /a.dat.", 0x10, vcl::IDOK, 0, {}});
-    platform.loop.AdvanceBy(1500);
+    platform.user.ExpectBox({"Tavenor", "'x' is not a valid integer value.", 0x10, vcl::IDOK, 0ms, {}});
+    platform.user.ExpectBox({"Tavenor", "Cannot open file /a.dat.", 0x10, vcl::IDOK, 0ms, {}});
+    platform.loop.AdvanceBy(1500ms);
     EXPECT_EQ(ticks, 3);
     EXPECT_TRUE(platform.user.AllBoxesShown());
 }
@@ -154,10 +157,10 @@ TEST_F(ModelTest, AModalFormEndsItsWaitWhenHidden)
 {
     vcl::TForm dialog{&application};
     dialog.Loaded();
-    platform.loop.At(2000, [&] { dialog.Hide(); });
+    platform.loop.At(2s, [&] { dialog.Hide(); });
     EXPECT_EQ(dialog.ShowModal(), vcl::mrNone) << "hiding ends the wait without a result";
     EXPECT_FALSE(dialog.Visible());
-    platform.loop.At(1000, [&] { dialog.UserCloseBox(); });
+    platform.loop.At(1s, [&] { dialog.UserCloseBox(); });
     EXPECT_EQ(dialog.ShowModal(), vcl::mrCancel) << "the close box ends it with mrCancel";
 }
 
