@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 
 #include "app/TrayHint.h"
@@ -21,43 +22,43 @@ using ::testing::IsEmpty;
 
 class LatePowerAlarmTest : public ProgramFixture {
 protected:
-    // Runs `action` when the virtual time since start-up reaches `second`, inside whatever wait is
-    // open then.
-    void AtSecond(double second, std::function<void()> action)
+    // Runs `action` when the virtual time since start-up reaches `sinceStart`, inside whatever
+    // wait is open then.
+    void AtElapsed(std::chrono::milliseconds sinceStart, std::function<void()> action)
     {
-        platform.loop.At(static_cast<std::int64_t>(second * 1000) - platform.loop.MonotonicMs(), std::move(action));
+        platform.loop.At(sinceStart - std::chrono::milliseconds(platform.loop.MonotonicMs()), std::move(action));
     }
-    // The machine sleeps for `minutes`: the clocks move on, no timer runs.
-    void Sleep(double minutes) { platform.loop.JumpClock(minutes * sysutils::OneMinute); }
+    // The machine sleeps for `duration`: the clocks move on, no timer runs.
+    void Sleep(std::chrono::milliseconds duration) { platform.loop.JumpClock(duration); }
     static bool WarningOpen() { return Form2->Visible() && Form2->InModalWait(); }
     bool Terminated() const { return vcl::Application->Terminated(); }
 
-    // An alarm clock powering off 400.2 s after start-up, warning `leadSeconds` before (0: none);
+    // An alarm clock powering off 400.2 s after start-up, warning `lead` before (0: none);
     // the machine sleeps through it from the first second for ten minutes. The first tick after
     // the resume is the one at 1.5 s.
-    void SleepThroughAPowerOff(double leadSeconds)
+    void SleepThroughAPowerOff(std::chrono::seconds lead)
     {
         Start();
-        ArmDirectly(DirectAlarm(atPowerOff, 400.2, leadSeconds).AsClock());
-        if (leadSeconds == 0)
+        ArmDirectly(DirectAlarm(atPowerOff, 400200ms, lead).AsClock());
+        if (lead == 0s)
             Main().Record().WarningPending = false; // armed without the warning box ticked
-        Advance(1);
-        Sleep(10);
+        Advance(1s);
+        Sleep(10min);
     }
 };
 
 struct LeadCase {
     const char* name;
-    double leadSeconds;     // as armed
-    const char* shownLead;  // where the countdown starts after the resume
-    const char* hintLater;  // the tray hint half a second later
-    double secondsToAction; // from the tick after the resume
+    std::chrono::seconds lead;     // as armed
+    const char* shownLead;         // where the countdown starts after the resume
+    const char* hintLater;         // the tray hint half a second later
+    std::chrono::seconds toAction; // from the tick after the resume
 };
 
 const LeadCase leadCases[] = {
-    {"WithoutAWarning", 0, "0:01:00", "0:00:59", 60},
-    {"WithAWarningShorterThanAMinute", 20, "0:01:00", "0:00:59", 60},
-    {"WithAWarningOfFiveMinutes", 300, "0:05:00", "0:04:59", 300},
+    {"WithoutAWarning", 0s, "0:01:00", "0:00:59", 60s},
+    {"WithAWarningShorterThanAMinute", 20s, "0:01:00", "0:00:59", 60s},
+    {"WithAWarningOfFiveMinutes", 300s, "0:05:00", "0:04:59", 300s},
 };
 
 void PrintTo(const LeadCase& row, std::ostream* out)
@@ -70,21 +71,21 @@ class EachLead : public LatePowerAlarmTest, public ::testing::WithParamInterface
 TEST_P(EachLead, TheWarningOpensAfterTheResumeAndTheCountdownsEndPowersOff)
 {
     const LeadCase& row = GetParam();
-    SleepThroughAPowerOff(row.leadSeconds);
+    SleepThroughAPowerOff(row.lead);
     bool checked = false;
-    AtSecond(1.6, [&] {
+    AtElapsed(1600ms, [&] {
         checked = true;
         EXPECT_TRUE(WarningOpen()) << "the first tick after the resume warns instead of acting";
         EXPECT_EQ(Form2->Label2.Caption(), row.shownLead) << "the countdown starts from the lead, at least a minute";
         EXPECT_EQ(Form2->Label1.Caption(), *WarningSentence(atPowerOff));
         EXPECT_THAT(platform.power.requests, IsEmpty()) << "nothing is powered off yet";
     });
-    AtSecond(2.1, [&] { EXPECT_EQ(Main().ikona.Hint(), row.hintLater) << "the hint counts down to the new instant"; });
-    AtSecond(1.5 + row.secondsToAction - 0.5, [&] {
+    AtElapsed(2100ms, [&] { EXPECT_EQ(Main().ikona.Hint(), row.hintLater) << "the hint counts down to the new instant"; });
+    AtElapsed(1500ms + row.toAction - 500ms, [&] {
         EXPECT_TRUE(WarningOpen());
         EXPECT_THAT(platform.power.requests, IsEmpty()) << "not before the countdown's end";
     });
-    Advance(row.secondsToAction + 1);
+    Advance(row.toAction + 1s);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(Form2->Visible()) << "the firing hides the dialog";
     EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::PowerOff)) << "at the countdown's end";
@@ -94,29 +95,29 @@ TEST_P(EachLead, TheWarningOpensAfterTheResumeAndTheCountdownsEndPowersOff)
 TEST_P(EachLead, OkLetsThePowerOffGoAheadAtTheCountdownsEnd)
 {
     const LeadCase& row = GetParam();
-    SleepThroughAPowerOff(row.leadSeconds);
-    AtSecond(5, [] {
+    SleepThroughAPowerOff(row.lead);
+    AtElapsed(5s, [] {
         ASSERT_TRUE(WarningOpen());
         Form2->BitBtn1.UserClick();
     });
-    AtSecond(1.5 + row.secondsToAction - 0.5, [&] {
+    AtElapsed(1500ms + row.toAction - 500ms, [&] {
         EXPECT_FALSE(Form2->Visible()) << "OK closed the dialog";
         EXPECT_THAT(platform.power.requests, IsEmpty());
     });
-    Advance(row.secondsToAction + 1);
+    Advance(row.toAction + 1s);
     EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::PowerOff));
 }
 
 TEST_P(EachLead, ZrusitCancelsThePowerOff)
 {
     const LeadCase& row = GetParam();
-    SleepThroughAPowerOff(row.leadSeconds);
+    SleepThroughAPowerOff(row.lead);
     ExpectBox("Zrušení alarmu", "Opravdu chcete zrušit alarm?", vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES);
-    AtSecond(5, [] {
+    AtElapsed(5s, [] {
         ASSERT_TRUE(WarningOpen());
         Form2->BitBtn2.UserClick();
     });
-    Advance(row.secondsToAction + 60);
+    Advance(row.toAction + 60s);
     EXPECT_FALSE(Form2->Visible());
     EXPECT_THAT(platform.power.requests, IsEmpty()) << "a cancelled alarm never acts";
     EXPECT_EQ(Main().Tag(), 1) << "Cancelled, kept in the main window's Tag";
@@ -124,15 +125,15 @@ TEST_P(EachLead, ZrusitCancelsThePowerOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(Leads, EachLead, ::testing::ValuesIn(leadCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(LatePowerAlarmTest, ALateNoticeFiresAtOnce)
 {
     Start();
-    ArmDirectly(DirectAlarm(atNotice, 3.2, 0).AsClock().Message("Vstávej"));
-    Advance(1);
-    Sleep(10);
-    Advance(0.5);
+    ArmDirectly(DirectAlarm(atNotice, 3200ms, 0s).AsClock().Message("Vstávej"));
+    Advance(1s);
+    Sleep(10min);
+    Advance(500ms);
     EXPECT_TRUE(Form3->Visible()) << "a late message harms nobody: it comes at the first tick";
     EXPECT_EQ(Form2->ShownAt, 0) << "without a warning";
     EXPECT_FALSE(Main().Record().Armed);
@@ -141,11 +142,11 @@ TEST_F(LatePowerAlarmTest, ALateNoticeFiresAtOnce)
 TEST_F(LatePowerAlarmTest, APowerAlarmFoundWithinAMinuteOfItsInstantActsAtOnce)
 {
     Start();
-    ArmDirectly(DirectAlarm(atRestart, 3.2, 0).AsClock());
+    ArmDirectly(DirectAlarm(atRestart, 3200ms, 0s).AsClock());
     Main().Record().WarningPending = false;
-    Advance(1);
-    Sleep(0.9); // 54 s: wakes 51.8 s past the instant
-    Advance(0.5);
+    Advance(1s);
+    Sleep(54s); // wakes 51.8 s past the instant
+    Advance(500ms);
     EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::Restart));
     EXPECT_EQ(Form2->ShownAt, 0);
 }
@@ -155,17 +156,17 @@ TEST_F(LatePowerAlarmTest, APowerAlarmFoundWithinAMinuteOfItsInstantActsAtOnce)
 TEST_F(LatePowerAlarmTest, AWarningOpenBeforeTheSleepStartsAgainAfterTheResume)
 {
     Start();
-    ArmDirectly(DirectAlarm(atStandby, 90.2, 60).AsClock());
-    AtSecond(31, [&] {
+    ArmDirectly(DirectAlarm(atStandby, 90200ms, 60s).AsClock());
+    AtElapsed(31s, [&] {
         ASSERT_TRUE(WarningOpen()) << "the warning opened at 30.5 s";
-        Sleep(10);
+        Sleep(10min);
     });
-    AtSecond(31.6, [&] {
+    AtElapsed(31600ms, [&] {
         EXPECT_TRUE(WarningOpen());
         EXPECT_EQ(Form2->Label2.Caption(), "0:01:00") << "the countdown starts again";
         EXPECT_THAT(platform.power.requests, IsEmpty());
     });
-    Advance(31.5 + 61);
+    Advance(31500ms + 61s);
     EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::Standby)) << "once, after the new countdown";
     EXPECT_FALSE(Form2->Visible());
     EXPECT_FALSE(Form2->InModalWait()) << "no wait is left open";

@@ -271,8 +271,9 @@ TEST_F(MainWindowControlsTest, ScreenReadersNameControlsAsTheyAreSeen)
         EXPECT_EQ(row.control->AccessibleName(), row.name);
         EXPECT_EQ(row.control->AccessibleDescription(), row.description);
         EXPECT_EQ(row.control->LabelledBy(), row.label);
-        if (row.label)
+        if (row.label) {
             EXPECT_EQ(row.label->LabelFor(), row.control) << "the label knows what it names";
+        }
     }
 }
 
