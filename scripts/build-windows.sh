@@ -18,7 +18,7 @@ cores="$(nproc)"
 jobs="${TAVENOR_WINDOWS_JOBS:-$(( cores < 6 ? cores : 6 ))}"
 
 # What builds for Windows so far; the rest of the platform layer follows.
-targets=(sysutils_test data_test)
+targets=(sysutils_test data_test vcl_test program_test soak_test)
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -43,7 +43,10 @@ trap stop_wine EXIT
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/tavenor-wine.XXXXXX")"
 export WINEPREFIX="$prefix"
 
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+# CI fails on any compiler warning, as in the Linux build.
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVENOR_WERROR="$werror" \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}"
 ninja -C "$build_dir" -j "$jobs" "${targets[@]}"
 

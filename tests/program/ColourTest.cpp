@@ -1,29 +1,13 @@
 // The background colour of the four windows: picked from the list, read from Color.dat at the
 // first show, written back at the close.
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "platform/vcl/Application.h"
-#include "SavedStateSupport.h"
+#include "ColourSupport.h"
 
 namespace tavenor::testing {
 namespace {
-
-class ColourTest : public SavedStateTest {
-protected:
-    std::string ColourFile() const { return ProgramFolderFile("Color.dat"); }
-
-    void ExpectColours(vcl::TColor main, vcl::TColor dialogs)
-    {
-        EXPECT_EQ(Main().Colour(), main) << "the main window";
-        EXPECT_EQ(Form2->Colour(), dialogs) << "the warning dialog";
-        EXPECT_EQ(Form3->Colour(), dialogs) << "the message dialog";
-        EXPECT_EQ(Form4->Colour(), dialogs) << "the about dialog";
-    }
-    void ExpectColours(vcl::TColor all) { ExpectColours(all, all); }
-};
 
 TEST_F(ColourTest, AFirstRunCreatesAnEmptyFileAndTheCloseWritesSkyBlue)
 {
@@ -133,22 +117,6 @@ TEST_F(ColourTest, ATextTooLongForANumberIsQuotedByItsFirstFortyCharacters)
         EXPECT_LE(Form3->Memo1.Text().size(), 64u) << "no more of the file is read than a number could need";
         Stop();
     }
-}
-
-TEST_F(ColourTest, AFifoInPlaceOfTheFileIsReportedAtOnceAndNeverWritten)
-{
-    ASSERT_EQ(::mkfifo(ColourFile().c_str(), 0600), 0);
-    ExpectError("Cannot open file " + ColourFile() + ".");
-    Start(); // a blocking open would hang here for good
-    ExpectColours(vcl::clSkyBlue, vcl::clBtnFace);
-    EXPECT_NE(Main().BitBtn2.Tag(), 0) << "the first show is still pending";
-
-    ExpectError("Cannot open file " + ColourFile() + ".");
-    HideAndShowAgain();
-    ExpectError("Cannot create file " + ColourFile() + ".");
-    Main().UserCloseBox();
-    EXPECT_TRUE(Running()) << "nothing is written into a FIFO; the window stays";
-    EXPECT_TRUE(std::filesystem::is_fifo(ColourFile()));
 }
 
 TEST_F(ColourTest, ALineEndAfterTheNumberIsRetriedAtEveryShowAndRepairedByTheClose)

@@ -1,14 +1,11 @@
 #include "platform/os/HiveStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
-#include <ctime>
 
 #include "platform/os/Files.h"
 #include "platform/os/HiveSyntax.h"
 #include "platform/os/ProgramFolders.h"
+#include "platform/os/System.h"
 
 namespace os {
 
@@ -31,33 +28,6 @@ std::optional<HiveFaultStep> TakeFaultForThisSave()
     return step;
 }
 
-// Renames without ever replacing an existing file; false with errno EEXIST when target is taken.
-bool RenameNoReplace(const std::string& from, const std::string& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // The file system cannot rename without replacing: look first. Only this program writes
-    // here, so the gap between the look and the rename does not matter in practice.
-    struct stat info {};
-    if (::lstat(to.c_str(), &info) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-std::string TimeStamp()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    ::localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-    return text;
-}
-
 } // namespace
 
 void SetHiveFaultForTesting(std::optional<HiveFault> fault)
@@ -67,7 +37,7 @@ void SetHiveFaultForTesting(std::optional<HiveFault> fault)
 
 bool HiveStore::SetAside()
 {
-    const std::string base = path_ + ".damaged-" + TimeStamp();
+    const std::string base = path_ + ".damaged-" + LocalTimeStamp();
     for (int counter = 1; counter < 1000; ++counter) {
         const std::string target = counter == 1 ? base : base + "-" + std::to_string(counter);
         if (RenameNoReplace(path_, target)) {

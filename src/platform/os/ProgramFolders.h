@@ -9,21 +9,22 @@ namespace os {
 enum class ProgramFile { NameDays, ColourScheme, RestoreGlyph, MinimizeGlyph };
 
 // Where a program file lives. A portable run (names.dat beside the executable, as in the build
-// tree) keeps every file beside the executable. An installed run reads names.dat and bmp/ from
-// the shared data folder and keeps Color.dat, which the program writes, in the user's config
-// folder; that folder is made (0700) when the path is asked for, so the file can be created even
-// before anything else has written there.
+// tree; on Windows also a folder this user may write) keeps every file beside the executable. An
+// installed run reads names.dat and bmp/ from the data folder and keeps Color.dat, which the
+// program writes, in the user's config folder; that folder is made (0700) when the path is asked
+// for, so the file can be created even before anything else has written there.
 std::string ProgramFilePath(ProgramFile file);
 
 // The folder of the running executable, without a trailing "/".
 std::string ExecutableFolder();
 
-// $XDG_CONFIG_HOME/Orvelin/Tavenor when XDG_CONFIG_HOME is an absolute path, else
-// ~/.config/Orvelin/Tavenor with ~ from HOME or, without it, from the user database.
-// Empty when no home folder can be found at all.
+// On Linux $XDG_CONFIG_HOME/Orvelin/Tavenor when XDG_CONFIG_HOME is an absolute path, else
+// ~/.config/Orvelin/Tavenor with ~ from HOME or, without it, from the user database; on Windows
+// %APPDATA%\Orvelin\Tavenor. Empty when no such folder can be found at all.
 std::string ConfigFolder();
 
-// Read-only data of an installed run (names.dat, bmp/).
+// Read-only data of an installed run (names.dat, bmp/): <prefix>/share/tavenor on Linux, the
+// executable's own folder on Windows.
 std::string DataFolder();
 
 bool IsPortableRun();

@@ -1,6 +1,6 @@
 #include "platform/os/UserName.h"
 
-#include "platform/os/UserDatabase.h"
+#include "platform/os/System.h"
 #include "platform/os/Utf8.h"
 
 namespace os {
@@ -15,14 +15,6 @@ std::optional<std::string>& NameForTesting()
     return name;
 }
 
-std::optional<std::string> LoginNameOfRealUser()
-{
-    const std::optional<UserEntry> user = RealUserEntry();
-    if (!user || user->loginName.empty())
-        return std::nullopt;
-    return user->loginName;
-}
-
 } // namespace
 
 bool IsAcceptableUserName(const std::string& name)
@@ -34,7 +26,7 @@ bool IsAcceptableUserName(const std::string& name)
 
 bool GetUserNameA(std::string& name)
 {
-    const std::optional<std::string> fetched = NameForTesting() ? NameForTesting() : LoginNameOfRealUser();
+    const std::optional<std::string> fetched = NameForTesting() ? NameForTesting() : SystemLoginName();
     if (!fetched || !IsAcceptableUserName(*fetched))
         return false;
     name = *fetched;

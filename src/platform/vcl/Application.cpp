@@ -1,9 +1,6 @@
 #include "platform/vcl/Application.h"
 
-#include <unistd.h>
-
-#include <climits>
-
+#include "platform/os/System.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/MessageBox.h"
@@ -59,9 +56,7 @@ void TApplication::Run()
 
 std::string TApplication::ExeName() const
 {
-    char path[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+    return os::SystemExecutablePath();
 }
 
 void TApplication::ShowException(const std::exception& failure)

@@ -216,8 +216,12 @@ TEST(StringListFiles, WriteTextFileWritesExactlyTheText)
 {
     const auto path = std::filesystem::temp_directory_path() / "tavenor-exact.dat";
     vcl::WriteTextFile(path.string(), "15780518");
-    std::ifstream in(path, std::ios::binary);
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string content;
+    {
+        // Closed before the file is removed: Windows removes no file that is open.
+        std::ifstream in(path, std::ios::binary);
+        content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     EXPECT_EQ(content, "15780518") << "no line end is added";
     std::filesystem::remove(path);
 }

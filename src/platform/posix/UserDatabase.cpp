@@ -1,4 +1,4 @@
-#include "platform/os/UserDatabase.h"
+#include "platform/posix/UserDatabase.h"
 
 #include <pwd.h>
 #include <unistd.h>

@@ -1,4 +1,5 @@
 #include "platform/os/Files.h"
+#include "platform/os/System.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -360,6 +361,22 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
     }
     SyncFolder(folder);
     return true;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // The file system cannot rename without replacing: look first. Only this program writes
+    // here, so the gap between the look and the rename does not matter in practice.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
 } // namespace os

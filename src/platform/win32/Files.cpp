@@ -1,0 +1,295 @@
+#include "platform/os/Files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <random>
+
+#include "platform/os/System.h"
+#include "platform/win32/WideText.h"
+
+namespace os {
+
+namespace {
+
+bool IsSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+bool WriteAll(HANDLE file, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 20));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes, chunk, &written, nullptr) || written == 0)
+            return false;
+        bytes += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Windows says "path not found" both for a missing folder on the way and for a file standing
+// where a folder should be; only the second is the POSIX ENOTDIR.
+bool RunsThroughAFile(const std::string& path)
+{
+    for (std::string folder = ExtractFileDir(path); !folder.empty(); folder = ExtractFileDir(folder)) {
+        const DWORD attributes = ::GetFileAttributesW(WidePath(folder).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+        if (ExtractFileDir(folder) == folder)
+            break;
+    }
+    return false;
+}
+
+ReadStatus StatusOfError(DWORD error, const std::string& path)
+{
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+        return ReadStatus::Missing;
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_INVALID_NAME:
+        return RunsThroughAFile(path) ? ReadStatus::NoFolder : ReadStatus::Missing;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        return ReadStatus::NoPermission;
+    default:
+        return ReadStatus::Failed;
+    }
+}
+
+constexpr const wchar_t* kTemporaryInfix = L".tmp-";
+constexpr std::size_t kLongestLeftOverSuffix = 16;
+
+bool IsAlphanumeric(wchar_t c)
+{
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+// Removes the temporary files that a killed save of `target` left beside it: its name, ".tmp-"
+// and up to 16 letters or digits. A running save holds its temporary file open without sharing,
+// so Windows refuses to delete that one.
+void RemoveLeftOvers(const std::wstring& target)
+{
+    const std::wstring prefix = target + kTemporaryInfix;
+    const std::wstring::size_type slash = target.find_last_of(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : target.substr(0, slash + 1);
+    WIN32_FIND_DATAW found {};
+    const HANDLE search = ::FindFirstFileW((prefix + L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    const std::wstring namePrefix = prefix.substr(folder.size());
+    do {
+        const std::wstring name = found.cFileName;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+            name.size() <= namePrefix.size() || name.size() > namePrefix.size() + kLongestLeftOverSuffix ||
+            name.compare(0, namePrefix.size(), namePrefix) != 0)
+            continue;
+        bool ours = true;
+        for (std::size_t i = namePrefix.size(); i < name.size(); ++i)
+            ours = ours && IsAlphanumeric(name[i]);
+        if (ours)
+            ::DeleteFileW((folder + name).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+bool WriteInPlace(HANDLE file, const std::string& bytes)
+{
+    return ::SetFilePointer(file, 0, nullptr, FILE_BEGIN) == 0 && ::SetEndOfFile(file) &&
+           WriteAll(file, bytes.data(), bytes.size()) && ::FlushFileBuffers(file);
+}
+
+std::wstring RandomSuffix()
+{
+    static constexpr wchar_t digits[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(digits) - 2);
+    std::wstring suffix(12, L'0');
+    for (wchar_t& c : suffix)
+        c = digits[pick(source)];
+    return suffix;
+}
+
+} // namespace
+
+bool FileExists(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool FileCreate(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    const HANDLE file = ::CreateFileW(WidePath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    return ::CloseHandle(file) != 0;
+}
+
+// Windows paths separate with "\" or "/"; a drive's root keeps its separator ("C:\x" gives "C:\").
+std::string ExtractFileDir(const std::string& path)
+{
+    std::size_t separator = std::string::npos;
+    for (std::size_t i = path.size(); i-- > 0;) {
+        if (IsSeparator(path[i])) {
+            separator = i;
+            break;
+        }
+    }
+    if (separator == std::string::npos)
+        return std::string();
+    if (separator == 0 || (separator == 2 && path[1] == ':'))
+        return path.substr(0, separator + 1);
+    return path.substr(0, separator);
+}
+
+std::string JoinPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    if (IsSeparator(folder.back()))
+        return folder + name;
+    return folder + "/" + name;
+}
+
+StoredFile ReadStoredFile(const std::string& path, std::size_t limit)
+{
+    StoredFile file;
+    const std::wstring wide = WidePath(path);
+    if (wide.empty()) {
+        file.status = ReadStatus::Failed;
+        return file;
+    }
+    // A folder in the file's place opens only with backup semantics, so it fails here; a pipe or
+    // device name is refused by its type before a byte is read.
+    const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            file.status = ReadStatus::NotRegular;
+        else
+            file.status = StatusOfError(error, path);
+        return file;
+    }
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        ::CloseHandle(handle);
+        file.status = ReadStatus::NotRegular;
+        return file;
+    }
+    file.status = ReadStatus::Read;
+    char buffer[8192];
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(handle, buffer, sizeof buffer, &got, nullptr)) {
+            file.status = ReadStatus::Failed;
+            file.bytes.clear();
+            break;
+        }
+        if (got == 0)
+            break;
+        const std::size_t room = limit - file.bytes.size();
+        if (got > room) {
+            file.bytes.append(buffer, room);
+            file.cut = true;
+            break;
+        }
+        file.bytes.append(buffer, got);
+    }
+    ::CloseHandle(handle);
+    return file;
+}
+
+// The handles write bytes as they are: nothing turns "\n" into "\r\n". Windows has no file
+// modes; a saved file takes the rights of its folder (the user's own profile for the hive).
+bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind kind,
+                    std::optional<SaveFaultStep> failAt)
+{
+    const std::wstring target = WidePath(path);
+    if (target.empty())
+        return false;
+    RemoveLeftOvers(target);
+
+    // What stands at the target now decides whether the file may be written.
+    HANDLE inPlace = INVALID_HANDLE_VALUE;
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            return false;
+        if (kind == SaveKind::UserFile) {
+            // A file the user made read-only stays as it is.
+            if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+                return false;
+            inPlace = ::CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (inPlace == INVALID_HANDLE_VALUE)
+                return false;
+        }
+    }
+
+    // Created exclusively under a name nobody could foresee, and held open without sharing for
+    // the length of the save, so that no other save's clean-up can delete it meanwhile.
+    std::wstring temporary;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    DWORD createError = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && handle == INVALID_HANDLE_VALUE && createError == ERROR_FILE_EXISTS;
+         ++attempt) {
+        temporary = target + kTemporaryInfix + RandomSuffix();
+        handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            createError = ::GetLastError();
+    }
+    if (handle == INVALID_HANDLE_VALUE) {
+        // A folder that admits no new file: a user's file that may be written is written in
+        // place (not crash-safe, but saved).
+        const bool saved = createError == ERROR_ACCESS_DENIED && inPlace != INVALID_HANDLE_VALUE && !failAt &&
+                           WriteInPlace(inPlace, bytes);
+        if (inPlace != INVALID_HANDLE_VALUE)
+            ::CloseHandle(inPlace);
+        return saved;
+    }
+    if (inPlace != INVALID_HANDLE_VALUE)
+        ::CloseHandle(inPlace);
+
+    bool ok = true;
+    if (failAt == SaveFaultStep::WriteTemporary) {
+        WriteAll(handle, bytes.data(), bytes.size() / 2);
+        ok = false;
+    }
+    ok = ok && WriteAll(handle, bytes.data(), bytes.size());
+    if (ok && failAt == SaveFaultStep::SyncTemporary)
+        ok = false;
+    ok = ok && ::FlushFileBuffers(handle) != 0;
+    ok = ::CloseHandle(handle) != 0 && ok;
+    if (ok && failAt == SaveFaultStep::Rename)
+        ok = false;
+    // rename() does not replace an existing file on Windows; MoveFileExW with REPLACE_EXISTING
+    // does, and WRITE_THROUGH makes it return only once the move is on disk.
+    ok = ok && ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok)
+        ::DeleteFileW(temporary.c_str());
+    return ok;
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH))
+        return true;
+    const DWORD error = ::GetLastError();
+    errno = (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) ? EEXIST : EIO;
+    return false;
+}
+
+} // namespace os
