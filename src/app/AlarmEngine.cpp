@@ -40,6 +40,8 @@ void AlarmEngine::FireAlarm()
     host_.HideWarning();
     record_.Armed = false;
     host_.SetCancelItemVisible(false);
+    // Before anything can wait or the power goes: a fired alarm must not fire again after a crash.
+    host_.AlarmChanged();
     if (!record_.AlarmSound.empty()) {
         try {
             host_.PlayAlarmSound(record_.AlarmSound);
@@ -99,6 +101,7 @@ void AlarmEngine::CancelFromTray()
     host_.SetCancelItemVisible(false);
     record_.WarningPending = false;
     host_.HideWarning();
+    host_.AlarmChanged();
     host_.ShowMainBox("Alarm byl zrušen.", CancelCaption, vcl::MB_ICONINFORMATION);
 }
 
@@ -114,6 +117,7 @@ bool AlarmEngine::CancelFromWarning(const std::function<int()>& ask)
         return true;
     host_.SetCancelled(1);
     host_.SetCancelItemVisible(false);
+    host_.AlarmChanged();
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     virtual void HideWarning() = 0;
     virtual void SetTrayHint(const std::string& hint) = 0;
 
+    // Firing or a cancel has changed the alarm: the saved alarm is to follow it now.
+    virtual void AlarmChanged() = 0;
+
     // `Cancelled`, kept in the main window's Tag.
     virtual int Cancelled() = 0;
     virtual void SetCancelled(int cancelled) = 0;

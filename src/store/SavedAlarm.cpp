@@ -75,7 +75,27 @@ void SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(cons
         return;
     }
     record.Armed = true;
+    onDisk_ = KeptOf(record, 0);
     setLeadText(DateTimeText(record.WarningLead));
+}
+
+SavedAlarm::Kept SavedAlarm::KeptOf(const AlarmRecord& record, int cancelled)
+{
+    if (!(record.Armed && record.AtSetTime && cancelled == 0))
+        return Kept{};
+    return Kept{true,           record.WarningPending, record.AlarmMessage, record.WarningSound, record.AlarmSound,
+                record.AlarmAt, record.ArmedAt,        record.WarningLead,  record.Kind};
+}
+
+void SavedAlarm::MirrorAlarm(const AlarmRecord& record, int cancelled)
+{
+    if (onDisk_ == KeptOf(record, cancelled))
+        return;
+    try {
+        StoreAlarm(record, cancelled);
+    } catch (const sysutils::ERegistryException&) {
+        // Said at the close, which stores again.
+    }
 }
 
 SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int cancelled)
@@ -94,6 +114,7 @@ SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int ca
         throw;
     }
     registry_.CommitUpdate();
+    onDisk_ = KeptOf(record, cancelled);
     return StoreResult::Stored;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/AlarmRecord.h"
@@ -29,15 +31,33 @@ public:
     // the old values or all the new ones; a failing save throws ERegistryException and keeps the old.
     StoreResult StoreAlarm(const AlarmRecord& record, int cancelled);
 
+    // Keeps the key in step with the alarm between closes: when arming, cancelling or firing has
+    // changed what StoreAlarm would write, writes it now, so that a crash, a kill or a lost display
+    // neither loses an alarm nor brings a cancelled one back. Writes nothing when nothing the key
+    // holds has changed. Failures are not reported (the close reports them).
+    void MirrorAlarm(const AlarmRecord& record, int cancelled);
+
     // The user's key: "\SOFTWARE\Orvelin\Tavenor\<user>\"; empty when the name cannot be had.
     static std::string UserKey();
 
 private:
+    // What a store writes for a record: the kept alarm's values, or nothing (only "Alarm" = 0).
+    struct Kept {
+        bool armed = false;
+        bool warningPending = false;
+        std::string message, warningSound, alarmSound;
+        double alarmAt = 0, armedAt = 0, warningLead = 0;
+        std::int32_t kind = 0;
+        bool operator==(const Kept&) const = default;
+    };
+    static Kept KeptOf(const AlarmRecord& record, int cancelled);
+
     // In this order; only "Alarm" = 0 when no alarm-clock alarm is to be kept.
     void WriteValues(const AlarmRecord& record, int cancelled);
 
     os::TRegistry& registry_;
     bool restoreDone_ = false;
+    std::optional<Kept> onDisk_; // what the key holds, as far as this run knows
 };
 
 } // namespace tavenor

@@ -137,6 +137,7 @@ private:
     void OpenWarning(const AlarmRecord& record) override;
     void HideWarning() override;
     void SetTrayHint(const std::string& hint) override;
+    void AlarmChanged() override;
     int Cancelled() override { return Tag(); }
     void SetCancelled(int cancelled) override { SetTag(cancelled); }
     // ArmingHost

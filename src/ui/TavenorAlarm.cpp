@@ -110,7 +110,15 @@ ArmingFields TForm1::ReadArmingFields()
 
 void TForm1::BitBtn1Click()
 {
-    ArmAlarm(ReadArmingFields(), record_, *this);
+    // The saved alarm follows whatever arming changed, also when a step after the arming itself
+    // (the tray item's glyph) fails.
+    try {
+        ArmAlarm(ReadArmingFields(), record_, *this);
+    } catch (...) {
+        AlarmChanged();
+        throw;
+    }
+    AlarmChanged();
 }
 
 void TForm1::ShowArmingBox(const std::string& text, const std::string& caption)

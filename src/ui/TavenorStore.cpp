@@ -87,6 +87,11 @@ void TForm1::ComboBox4Click()
     SpreadColour();
 }
 
+void TForm1::AlarmChanged()
+{
+    savedAlarm_->MirrorAlarm(record_, Cancelled());
+}
+
 void TForm1::FormClose(vcl::TCloseAction&)
 {
     if (savedAlarm_->StoreAlarm(record_, Cancelled()) == SavedAlarm::StoreResult::KeyNotOpened)

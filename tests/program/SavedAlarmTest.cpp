@@ -262,6 +262,7 @@ TEST_F(SavedAlarmTest, AnAlarmCancelledInTheWarningIsStoredSwitchedOff)
     Advance(6min);
     EXPECT_FALSE(Form2->Visible());
     EXPECT_EQ(Main().Tag(), 1) << "Cancelled";
+    EXPECT_FALSE(Hive().ReadBool("Alarm")) << "switched off in the key at the cancel, before any close";
     EXPECT_TRUE(Main().Record().Armed) << "a cancelled alarm stays armed in this run";
     Advance(5min);
     EXPECT_FALSE(Form3->Visible()) << "but never fires";
@@ -270,8 +271,8 @@ TEST_F(SavedAlarmTest, AnAlarmCancelledInTheWarningIsStoredSwitchedOff)
     QuitFromTray();
     ASSERT_FALSE(Running());
     EXPECT_FALSE(Hive().ReadBool("Alarm")) << "the cancelled alarm must not come back";
-    EXPECT_EQ(Hive().ReadString("Zprava"), "Staré") << "the other values are untouched";
-    EXPECT_EQ(Hive().ReadFloat("Kdy"), old);
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Zrušené") << "the values written at the arming stay, switched off";
+    EXPECT_EQ(Hive().ReadFloat("Kdy"), at);
 
     SetClock(TuesdayTen);
     Restart();
@@ -379,6 +380,64 @@ TEST_F(SavedAlarmTest, AWriteThatFailsStopsTheCloseAndKeepsTheWindow)
     EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "-2147483633");
 }
 
+// A kill (Restart without a close) after each change: the key already says what the close would.
+TEST_F(SavedAlarmTest, TheKeyFollowsEveryChangeSoThatAKillLosesNothingAndBringsNothingBack)
+{
+    const sysutils::TDateTime at = TuesdayTen + OneMinute;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        bool armedAfterKill;
+    } cases[] = {
+        {"an alarm clock armed", [&] { ArmClockAlarm(at, "Vstávej"); }, true},
+        {"cancelled from the tray",
+         [&] {
+             ArmClockAlarm(at, "Vstávej");
+             ExpectBox(CancelCaption, CancelQuestion, vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES);
+             ExpectBox(CancelCaption, "Alarm byl zrušen.", vcl::MB_ICONINFORMATION);
+             Main().Zruitalarm1.UserClick();
+         },
+         false},
+        {"fired",
+         [&] {
+             ArmClockAlarm(at, "Vstávej");
+             Advance(61s);
+             ASSERT_TRUE(Form3->Visible()) << "the notice shows";
+         },
+         false},
+        {"a timer armed over an alarm clock",
+         [&] {
+             ArmClockAlarm(at, "Vstávej");
+             Main().ikona.ShowMainForm();
+             ArmTimer(5, "Čaj");
+         },
+         false},
+        {"a restored alarm replaced by a timer",
+         [&] {
+             ArmClockAlarm(at, "Vstávej");
+             Restart();
+             ASSERT_TRUE(Main().Record().Armed);
+             ArmTimer(5, "Čaj");
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        BeginHiveAgain();
+        SetClock(TuesdayTen);
+        Start();
+        c.make();
+        SetClock(TuesdayTen); // the saved instant lies ahead again: only the key decides
+        Restart();
+        EXPECT_EQ(Main().Record().Armed, c.armedAfterKill);
+        if (c.armedAfterKill) {
+            EXPECT_NEAR(Main().Record().AlarmAt, at, sysutils::OneSecond);
+            EXPECT_EQ(Main().Record().AlarmMessage, "Vstávej");
+        }
+        Stop();
+    }
+}
+
 TEST_F(SavedAlarmTest, AFailedStoreKeepsTheOldKeyWhole)
 {
     // The key holds an earlier alarm; the store of a new one fails on its way to the disk. The key
@@ -390,7 +449,10 @@ TEST_F(SavedAlarmTest, AFailedStoreKeepsTheOldKeyWhole)
     ASSERT_FALSE(Running());
     Restart();
     const sysutils::TDateTime later = TuesdayTen + 2 * OneHour;
+    // The store at the arming fails first, and says nothing: the close stores again.
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
     ArmClockAlarm(later, "Pozdější");
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Dřívější") << "nothing of the new alarm reached the key";
     os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
     ExpectError("Failed to set data for 'Alarm'.");
     QuitFromTray();

@@ -308,17 +308,19 @@ TEST_F(TrayMenuTest, TheKonecButtonEndsAtOnceWithoutStoring)
 {
     Start();
     const std::string colourBefore = ReadFile(ProgramFolderFile("Color.dat"));
-    ArmClockAlarm(Now() + 2 * sysutils::OneHour, "Neuloženo");
+    const sysutils::TDateTime at = Now() + 2 * sysutils::OneHour;
+    ArmClockAlarm(at, "Uloženo při aktivaci");
+    const std::string hiveAfterArming = ReadFile(HivePath());
     Main().ikona.ShowMainForm();
     Main().ComboBox4.UserPick(3); // another colour, which a close would store
     Main().BitBtn2.UserClick();
     EXPECT_FALSE(Running());
-    EXPECT_FALSE(std::filesystem::exists(HivePath()) && Hive().ValueExists("Alarm"))
-        << "the close handler did not run: no alarm was stored";
+    EXPECT_EQ(ReadFile(HivePath()), hiveAfterArming) << "the close handler did not run: nothing more was stored";
     EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), colourBefore) << "and Color.dat keeps what it held";
 
     Restart();
-    EXPECT_FALSE(Main().Record().Armed);
+    EXPECT_TRUE(Main().Record().Armed) << "the alarm, stored when it was armed, is kept as after a crash";
+    EXPECT_NEAR(Main().Record().AlarmAt, at, sysutils::OneSecond);
 }
 
 TEST_F(TrayMenuTest, AFailedStoreOnTheMenusKonecIsReportedAndTheProgramGoesOn)

@@ -30,6 +30,7 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 // Nothing here may reach the machine's own bus: outside a test's private bus, "the system bus"
 // is a socket that does not exist.
@@ -149,7 +150,9 @@ protected:
             EXPECT_TRUE(Terminated()) << "the program ends";
         } else {
             EXPECT_FALSE(atRequest.colourStored) << "standby closes nothing";
-            EXPECT_FALSE(std::filesystem::exists(HiveFile()));
+            // No close stored anything; at most a firing alarm switched the saved alarm off.
+            const std::string hive = std::filesystem::exists(HiveFile()) ? ReadFile(HiveFile()) : std::string();
+            EXPECT_THAT(hive, Not(HasSubstr("\"Alarm\"=dword:00000001")));
             EXPECT_FALSE(Terminated());
             EXPECT_TRUE(Form1->Visible()) << "the main window stays open";
             // The machine resumes an hour later: the program ticks on.

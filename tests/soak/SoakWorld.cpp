@@ -142,8 +142,8 @@ void SoakWorld::Start()
         allowedReports_.push_back("'' is not a valid integer value.");
     const bool restore = stored_.alarm && stored_.kdy > platform_->loop.LocalNow();
     if (restore && !lastRunStored_ && stored_.arming >= 0) {
-        // The last run ended by the "Konec" button, which stores nothing: the alarm of an earlier
-        // completed close comes back as it was kept, a new life for it.
+        // The last run ended by the "Konec" button, which stores nothing: the alarm as the key
+        // kept it at its arming comes back, a new life for it (its warning too).
         armings_[static_cast<std::size_t>(stored_.arming)].firings = 0;
         armings_[static_cast<std::size_t>(stored_.arming)].warnings = 0;
         armings_[static_cast<std::size_t>(stored_.arming)].cancelled = false;
@@ -197,16 +197,17 @@ void SoakWorld::AfterTermination(CloseKind close)
 {
     ScanEvents();
     lastRunStored_ = close == CloseKind::Stores;
+    // What a completed close must have written, from the model alone. The key follows every
+    // arming, cancel and firing, so an end that stores nothing leaves the same alarm in it.
+    if (armed_ && current_ >= 0 && armings_[static_cast<std::size_t>(current_)].clock && !cancelledInWarning_) {
+        stored_.alarm = true;
+        stored_.arming = current_;
+        stored_.kdy = armings_[static_cast<std::size_t>(current_)].alarmAt;
+        stored_.message = message_;
+    } else {
+        stored_.alarm = false;
+    }
     if (close == CloseKind::Stores) {
-        // What a completed close must have written, from the model alone.
-        if (armed_ && current_ >= 0 && armings_[static_cast<std::size_t>(current_)].clock && !cancelledInWarning_) {
-            stored_.alarm = true;
-            stored_.arming = current_;
-            stored_.kdy = armings_[static_cast<std::size_t>(current_)].alarmAt;
-            stored_.message = message_;
-        } else {
-            stored_.alarm = false;
-        }
         os::TRegistry hive(configFolder_ + "/registry.reg");
         if (!hive.OpenKey(std::string("\\SOFTWARE\\Orvelin\\Tavenor\\") + UserName + "\\", false)) {
             Fail("after a completed close the user's key is missing");
