@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "platform/os/Files.h"
+#include "platform/os/Hive.h"
+#include "platform/os/HiveRegistryStore.h"
 #include "platform/os/HiveSyntax.h"
 #include "platform/os/ProgramFolders.h"
 #include "platform/sysutils/Exceptions.h"
@@ -64,17 +66,45 @@ std::optional<std::string> JoinKey(std::string base, const std::string& key)
     return base + "\\" + inner;
 }
 
+RegistryStoreFactory& InstalledStore()
+{
+    static RegistryStoreFactory factory;
+    return factory;
+}
+
 } // namespace
 
-TRegistry::TRegistry() : TRegistry(HivePathInConfigFolder()) {}
+void InstallRegistryStore(RegistryStoreFactory factory)
+{
+    InstalledStore() = std::move(factory);
+}
 
-TRegistry::TRegistry(std::string hivePath) : store_(std::move(hivePath)) {}
+std::unique_ptr<RegistryStore> MakeDefaultRegistryStore()
+{
+    if (InstalledStore())
+        return InstalledStore()();
+    return std::make_unique<HiveRegistryStore>(HivePathInConfigFolder());
+}
+
+TRegistry::TRegistry() : TRegistry(MakeDefaultRegistryStore()) {}
+
+TRegistry::TRegistry(std::string hivePath) : TRegistry(std::make_unique<HiveRegistryStore>(std::move(hivePath))) {}
+
+TRegistry::TRegistry(std::unique_ptr<RegistryStore> store) : store_(std::move(store)) {}
+
+std::string TRegistry::HivePath() const
+{
+    const auto* hive = dynamic_cast<const HiveRegistryStore*>(store_.get());
+    return hive ? hive->HivePath() : std::string();
+}
 
 std::string TRegistry::RootName() const
 {
     switch (RootKey) {
     case RegistryRoot::LocalMachine:
         return "HKEY_LOCAL_MACHINE";
+    case RegistryRoot::CurrentUser:
+        return "HKEY_CURRENT_USER";
     }
     return "HKEY_LOCAL_MACHINE";
 }
@@ -86,16 +116,8 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
     const std::optional<std::string> path = JoinKey(base, key);
     if (!path || !IsValidKeyPath(*path))
         return false;
-    std::optional<Hive> hive = store_.Load();
-    if (!hive)
+    if (!store_->OpenKey(*path, canCreate))
         return false;
-    if (!hive->KeyExists(*path)) {
-        if (!canCreate)
-            return false;
-        hive->AddKey(*path);
-        if (!store_.Save(*hive))
-            return false;
-    }
     openKey_ = *path;
     return true;
 }
@@ -103,18 +125,19 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate)
 void TRegistry::CloseKey()
 {
     openKey_.reset();
+    store_->CloseKey();
 }
 
 std::optional<TRegistry::Value> TRegistry::ReadValue(const std::string& name)
 {
     if (!openKey_)
         return std::nullopt;
-    if (pending_)
-        return pending_->Value(*openKey_, name);
-    const std::optional<Hive> hive = store_.Load();
-    if (!hive)
-        return std::nullopt;
-    return hive->Value(*openKey_, name);
+    if (pending_) {
+        for (const auto& [pendingName, value] : *pending_)
+            if (SameRegistryName(pendingName, name))
+                return value;
+    }
+    return store_->ReadValue(name);
 }
 
 void TRegistry::WriteValue(const std::string& name, const Value& value)
@@ -122,47 +145,39 @@ void TRegistry::WriteValue(const std::string& name, const Value& value)
     if (!openKey_)
         FailSet(name);
     if (pending_) {
-        if (firstPendingName_.empty())
-            firstPendingName_ = name;
-        pending_->SetValue(*openKey_, name, value);
+        for (auto& [pendingName, pendingValue] : *pending_) {
+            if (SameRegistryName(pendingName, name)) {
+                pendingValue = value;
+                return;
+            }
+        }
+        pending_->emplace_back(name, value);
         return;
     }
-    std::optional<Hive> hive = store_.Load();
-    if (!hive)
-        FailSet(name);
-    hive->SetValue(*openKey_, name, value);
-    if (!store_.Save(*hive))
+    if (!store_->WriteValues({{name, value}}))
         FailSet(name);
 }
 
 void TRegistry::BeginUpdate()
 {
-    firstPendingName_.clear();
-    std::optional<Hive> hive = store_.Load();
-    // A hive that cannot be read now fails at the commit, naming the first value.
-    pendingLoaded_ = hive.has_value();
-    pending_ = hive ? std::move(*hive) : Hive();
+    pending_.emplace();
 }
 
 void TRegistry::CommitUpdate()
 {
     if (!pending_)
         return;
-    const Hive hive = std::move(*pending_);
-    const bool loaded = pendingLoaded_;
-    const std::string first = firstPendingName_;
+    const std::vector<RegistryStore::NamedValue> values = std::move(*pending_);
     CancelUpdate();
-    if (first.empty())
+    if (values.empty())
         return;
-    if (!loaded || !store_.Save(hive))
-        FailSet(first);
+    if (!openKey_ || !store_->WriteValues(values))
+        FailSet(values.front().first);
 }
 
 void TRegistry::CancelUpdate()
 {
     pending_.reset();
-    firstPendingName_.clear();
-    pendingLoaded_ = false;
 }
 
 TRegistry::Value TRegistry::Required(const std::string& name)

@@ -4,20 +4,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/HiveStore.h"
+#include "platform/os/RegistryStore.h"
 #include "platform/os/RegistryValue.h"
 
 namespace os {
 
-enum class RegistryRoot { LocalMachine };
+enum class RegistryRoot { LocalMachine, CurrentUser };
 
-// The registry accessor, over one hive file per user (ConfigFolder()/registry.reg).
+// The registry accessor, over a RegistryStore: on Linux one hive file per user
+// (ConfigFolder()/registry.reg), on Windows the registry itself (see InstallRegistryStore).
 //
 // Does: open or create a key, read values by the strict rules the saved alarm relies on (a bool
 // or integer needs a REG_DWORD, a float an 8-byte REG_BINARY, a string a REG_SZ or REG_EXPAND_SZ),
-// and write values so that each write is on disk, atomically, before it returns. Every call reads
-// the file afresh, so what another run wrote is seen, and keys and values this program never
-// touches are kept exactly. A damaged hive is set aside and a fresh one begun (see HiveStore).
+// and write values so that each write is in the store before it returns. The store keeps keys and
+// values this program never touches exactly (see HiveRegistryStore for the hive file).
 // Does not: expand REG_EXPAND_SZ, delete keys or values, or lock against a second writer.
 //
 // Failures throw sysutils::ERegistryException: "Failed to get data for '<name>'" for a missing
@@ -27,8 +27,11 @@ class TRegistry {
 public:
     using Value = RegistryValue;
 
+    // The installed store, or the hive file in ConfigFolder().
     TRegistry();
+    // The hive file at hivePath.
     explicit TRegistry(std::string hivePath);
+    explicit TRegistry(std::unique_ptr<RegistryStore> store);
 
     RegistryRoot RootKey = RegistryRoot::LocalMachine;
 
@@ -57,8 +60,9 @@ public:
     bool ValueExists(const std::string& name);
 
     // Gathers the writes that follow into one save. Until CommitUpdate they are held in memory
-    // (reads see them); CommitUpdate then writes the hive once, so that a crash or a failed save
-    // leaves it as it was before the writes or as it is after all of them, never a mix. A failed
+    // (reads see them); CommitUpdate then hands them to the store at once, so that a crash or a
+    // failed save leaves the key as it was before the writes or as it is after all of them, never
+    // a mix. The writes go into the key open at the commit: an update opens no other key. A failed
     // commit throws "Failed to set data for '<the first value written>'" and keeps nothing.
     // CancelUpdate (or destroying the accessor) drops the held writes.
     void BeginUpdate();
@@ -69,17 +73,18 @@ public:
     std::optional<Value> ReadValue(const std::string& name);
     void WriteValue(const std::string& name, const Value& value);
 
-    const std::string& HivePath() const { return store_.Path(); }
+    // The hive file's path when the store is one; empty for any other store.
+    std::string HivePath() const;
 
 private:
     std::string RootName() const;
     Value Required(const std::string& name);
 
-    HiveStore store_;
+    std::unique_ptr<RegistryStore> store_;
     std::optional<std::string> openKey_;
-    std::optional<Hive> pending_;       // the hive with the writes of an update not yet committed
-    std::string firstPendingName_;
-    bool pendingLoaded_ = false;
+    // The writes of an update not yet committed, in the order made (a name written again keeps
+    // its first place and takes the new value).
+    std::optional<std::vector<RegistryStore::NamedValue>> pending_;
 };
 
 } // namespace os
