@@ -21,6 +21,10 @@ packages=(
   libx11-dev bc
   # packaging
   dpkg-dev fakeroot file
+  # the package's checks: lintian, the AppStream and desktop-entry validators, binutils' readelf
+  lintian appstream desktop-file-utils binutils
+  # the Wayland platform plugin the package recommends
+  qt6-wayland
   # the Windows build (scripts/build-windows.sh): the cross compiler, and wine to run its tests
   g++-mingw-w64-x86-64-posix wine64
 )

@@ -19,6 +19,8 @@ import zlib
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DATA = os.path.join(TOP, "data")
+# The application ID, which names the icon for the desktop entry and the AppStream file.
+APP_ID = "cz.orvelin.Tavenor"
 
 KEY = (255, 0, 255)
 FACE = (236, 236, 236)
@@ -275,7 +277,7 @@ def main():
 
     # The application icon, for the windows, the tray and the desktop's menus.
     for size in (16, 32, 48, 128):
-        write_png(os.path.join(DATA, "icons", "%dx%d" % (size, size), "tavenor.png"), drawn(draw_icon, size))
+        write_png(os.path.join(DATA, "icons", "%dx%d" % (size, size), APP_ID + ".png"), drawn(draw_icon, size))
     return 0
 
 

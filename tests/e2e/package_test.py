@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """The Debian package, built from a build folder and unpacked into an empty root: its control
-fields, its layout, whether apt would install it here, and the installed program started from
-the unpacked tree in the installed run (its data from <root>/usr/share/tavenor, its state in the
-user's config folder, nothing written beside the executable).
+fields, its layout, what Debian's checkers say of it (lintian with no error or warning, the
+AppStream file and the desktop entry valid, the executable hardened), whether apt would install it
+here, and the installed program started from the unpacked tree in the installed run (its data from
+<root>/usr/share/tavenor, its state in the user's config folder, nothing written beside the
+executable).
 
     /usr/bin/python3 tests/e2e/package_test.py <build folder> <output folder>
 
@@ -21,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, Skip, wait_for  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
+APP_ID = "cz.orvelin.Tavenor"
 LAYOUT = [
     "usr/bin/tavenor",
     "usr/share/tavenor/names.dat",
@@ -28,13 +31,18 @@ LAYOUT = [
     "usr/share/tavenor/bmp/minimalizovat.bmp",
     "usr/share/tavenor/glyphs/menu-konec.bmp",
     "usr/share/tavenor/tavenor.png",
-    "usr/share/applications/tavenor.desktop",
-    "usr/share/icons/hicolor/48x48/apps/tavenor.png",
-    "usr/share/icons/hicolor/scalable/apps/tavenor.svg",
+    "usr/share/applications/%s.desktop" % APP_ID,
+    "usr/share/icons/hicolor/48x48/apps/%s.png" % APP_ID,
+    "usr/share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
+    "usr/share/metainfo/%s.metainfo.xml" % APP_ID,
+    "usr/share/man/man1/tavenor.1.gz",
+    "usr/share/doc/tavenor/copyright",
+    "usr/share/doc/tavenor/changelog.Debian.gz",
 ]
-RUN_TIME_PACKAGES = ["qt6-qpa-plugins", "libqt6widgets6", "libqt6dbus6", "gstreamer1.0-plugins-base",
-                     "gstreamer1.0-plugins-good", "gstreamer1.0-plugins-bad", "timgm6mb-soundfont",
-                     "fonts-dejavu-core"]
+# libqt6gui6 holds the xcb platform plugin; the Czech Qt translation is loaded at start.
+RUN_TIME_PACKAGES = ["libqt6gui6", "qt6-translations-l10n", "libqt6widgets6", "libqt6dbus6",
+                     "gstreamer1.0-plugins-base", "gstreamer1.0-plugins-good", "fonts-dejavu-core"]
+RECOMMENDED_PACKAGES = ["qt6-wayland", "gstreamer1.0-plugins-bad", "timgm6mb-soundfont"]
 
 
 def check(condition, message):
@@ -61,7 +69,64 @@ def check_control(package):
     depends = [d.strip().split(" ")[0] for d in field("Depends").split(",")]
     for needed in RUN_TIME_PACKAGES:
         check(needed in depends, "the package depends on %s: %r" % (needed, depends))
-    print("package %s %s, depends on %s" % (field("Package"), field("Version"), ", ".join(depends)))
+    check("qt6-qpa-plugins" not in depends, "qt6-qpa-plugins holds no plugin the program uses")
+    recommends = [d.strip().split(" ")[0] for d in field("Recommends").split(",")]
+    for wanted in RECOMMENDED_PACKAGES:
+        check(wanted in recommends, "the package recommends %s: %r" % (wanted, recommends))
+    check("@" in field("Maintainer"), "the maintainer has an address: %r" % field("Maintainer"))
+    print("package %s %s, depends on %s, recommends %s" % (field("Package"), field("Version"), ", ".join(depends),
+                                                          ", ".join(recommends)))
+
+
+def check_lintian(package):
+    """No error and no warning; information and pedantic notes are printed and may stay."""
+    out = subprocess.run(["lintian", "--display-info", "--pedantic", "--allow-root", package],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=300).stdout
+    tags = [line for line in out.splitlines() if line[:2] in ("E:", "W:", "I:", "P:", "X:", "O:")]
+    for line in tags:
+        print("lintian: " + line)
+    bad = [line for line in tags if line[:2] in ("E:", "W:")]
+    check(not bad, "lintian reports no errors and no warnings:\n" + "\n".join(bad))
+
+
+def check_metadata(root):
+    metainfo = os.path.join(root, "usr/share/metainfo/%s.metainfo.xml" % APP_ID)
+    out = subprocess.run(["appstreamcli", "validate", "--no-net", "--explain", metainfo],
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=120)
+    check(out.returncode == 0, "appstreamcli validates the AppStream file:\n" + out.stdout)
+    text = open(metainfo, encoding="utf-8").read()
+    for wanted in ("<id>%s</id>" % APP_ID, '<summary xml:lang="cs">', "<summary>", "<screenshot",
+                   '<launchable type="desktop-id">%s.desktop</launchable>' % APP_ID):
+        check(wanted in text, "the AppStream file has %s" % wanted)
+    entry = os.path.join(root, "usr/share/applications/%s.desktop" % APP_ID)
+    out = subprocess.run(["desktop-file-validate", entry], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True, timeout=60)
+    check(out.returncode == 0 and not out.stdout.strip(), "desktop-file-validate passes:\n" + out.stdout)
+    print("AppStream file and desktop entry valid")
+
+
+def optimised(build):
+    cache = open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8").read()
+    for line in cache.splitlines():
+        if line.startswith("CMAKE_BUILD_TYPE:"):
+            return line.split("=", 1)[1] in ("Release", "RelWithDebInfo", "MinSizeRel")
+    return False
+
+
+def check_hardening(build, root):
+    """The optimised builds, the ones a package is made from, are hardened as Debian's are."""
+    executable = os.path.join(root, "usr/bin/tavenor")
+    if not optimised(build):
+        print("a debug build: the hardening flags are for the optimised builds, not checked here")
+        return
+    dynamic = run(["readelf", "--dynamic", executable])
+    check("BIND_NOW" in dynamic and "NOW" in dynamic, "the executable is bound at start (BIND_NOW):\n" + dynamic)
+    headers = run(["readelf", "--program-headers", executable])
+    check("GNU_RELRO" in headers, "its relocations are read-only after start (RELRO)")
+    symbols = run(["readelf", "--dyn-syms", "--wide", executable])
+    check("__stack_chk_fail" in symbols, "it is built with the stack protector")
+    check("_chk@" in symbols.replace("__stack_chk_fail@", ""), "it calls the checked string functions (_FORTIFY_SOURCE)")
+    print("hardened: BIND_NOW, RELRO, stack protector, fortified calls")
 
 
 def check_installable(package):
@@ -80,8 +145,8 @@ def unpack(package, work):
     run(["dpkg-deb", "-x", package, root])
     for path in LAYOUT:
         check(os.path.exists(os.path.join(root, path)), "the package installs %s" % path)
-    entry = open(os.path.join(root, "usr/share/applications/tavenor.desktop"), encoding="utf-8").read()
-    for line in ("Exec=tavenor", "Icon=tavenor", "Name[cs]=Tavenor"):
+    entry = open(os.path.join(root, "usr/share/applications/%s.desktop" % APP_ID), encoding="utf-8").read()
+    for line in ("Exec=tavenor", "Icon=" + APP_ID, "Name[cs]=Tavenor"):
         check(line in entry.splitlines(), "the desktop entry has %s" % line)
     return root
 
@@ -138,8 +203,11 @@ def main():
     try:
         package = build_package(build, work)
         check_control(package)
+        check_lintian(package)
         check_installable(package)
         root = unpack(package, work)
+        check_metadata(root)
+        check_hardening(build, root)
         run_installed(root, out_folder)
         return 0
     except Skip as reason:

@@ -55,7 +55,7 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
     translationLoaded_ = qtTranslator_->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (translationLoaded_)
         QApplication::installTranslator(qtTranslator_.get());
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("tavenor"));
+    const QIcon themed = QIcon::fromTheme(QStringLiteral("cz.orvelin.Tavenor"));
     if (!themed.isNull())
         QApplication::setWindowIcon(themed);
     monotonic_ = std::make_unique<QElapsedTimer>();
