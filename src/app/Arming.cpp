@@ -68,19 +68,18 @@ Check ComputeWarningLead(const ArmingFields& f, AlarmRecord& record, ArmingHost&
 {
     try {
         const int n = StrToInt(f.lead);
-        const int highest = f.leadUnit == 2 ? 23 : 59;
-        if (n > highest || n < 0) {
+        if (n > HighestLead(f.leadUnit) || n < 0) {
             host.ShowArmingBox(B4Text, WrongTimeCaption);
             return Check::Failed;
         }
         switch (f.leadUnit) {
-        case 0:
+        case luSeconds:
             record.NewWarningLead = StrToTime("0:00:" + f.lead);
             break;
-        case 1:
+        case luMinutes:
             record.NewWarningLead = StrToTime("0:" + f.lead + ":00");
             break;
-        case 2:
+        case luHours:
             record.NewWarningLead = StrToTime(f.lead + ":00:00");
             break;
         default:

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/AlarmRecord.h"
+#include "app/FieldRules.h"
 
 namespace tavenor {
 
@@ -16,7 +17,7 @@ struct ArmingFields {
     std::string message;
     bool warn = false;             // "Upozornit "
     std::string lead;
-    int leadUnit = 1;              // 0 sekund, 1 minut, 2 hodin
+    int leadUnit = luMinutes;      // ComboBox3's item index, a LeadUnit
     bool withAlarmSound = false;
     std::string alarmSound;
     bool withWarningSound = false;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/FieldRules.h"
 #include "calendar/NameDays.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
@@ -191,10 +192,10 @@ void TForm1::DesignAlarmGroup()
     PlaceCheckBox(CheckBox2, GroupBox3, 8, 208, 97, "Upozornit ");
     CheckBox2.SetChecked(true);
     PlaceField(Edit8, GroupBox3, 128, 206, 41, "0", "jak dlouho před alarmem se má zobrazit upozornění", 13);
-    PlaceSpin(UpDown7, GroupBox3, Edit8, 169, 16, 0, 60, 0, "upozornění");
+    PlaceSpin(UpDown7, GroupBox3, Edit8, 169, 16, 0, LeadSpinMax(luMinutes), 0, "upozornění");
     Place(ComboBox3, GroupBox3, 192, 206, 65, 21);
     ComboBox3.SetItems({"sekund", "minut", "hodin"});
-    ComboBox3.SetItemIndex(1);
+    ComboBox3.SetItemIndex(luMinutes);
     ComboBox3.SetTabOrder(14);
     // The unit list has no hint; the caption, which a list never shows, gives it a name for
     // screen readers.
@@ -265,6 +266,72 @@ void TForm1::DesignTrayMenu()
     Zruitalarm1.SetVisible(false);
     ikona.SetHint("Tavenor 1.0");
     ikona.SetPopupMenu(&PopupMenu1);
+}
+
+// Every event of the window and its tray menu, bound to its handler.
+void TForm1::WireEvents()
+{
+    OnShow = [this](vcl::TComponent*) { FormShow(); };
+    OnClose = [this](vcl::TComponent*, vcl::TCloseAction& action) { FormClose(action); };
+    Timer1.SetOnTimer([this](vcl::TComponent*) { Timer1Timer(); });
+    Timer2.SetOnTimer([this](vcl::TComponent*) { Timer2Timer(); });
+    Timer3.SetOnTimer([this](vcl::TComponent*) { Timer3Timer(); });
+
+    const std::pair<vcl::TEdit*, vcl::TUpDown*> fields[] = {
+        {&Edit1, &UpDown1}, {&Edit2, &UpDown2}, {&Edit3, &UpDown3},
+        {&Edit4, &UpDown4}, {&Edit5, &UpDown5}, {&Edit6, &UpDown6},
+    };
+    // Plain locals rather than a structured binding: clang 14, which builds the fuzz targets,
+    // cannot capture bindings in lambdas.
+    for (const auto& field : fields) {
+        vcl::TEdit* edit = field.first;
+        vcl::TUpDown* spin = field.second;
+        edit->OnChange = [this, edit, spin](vcl::TComponent*) { FieldChange(*edit, *spin); };
+        spin->OnChanging = [this, edit](vcl::TComponent*, bool& allow) {
+            SpinChanging(*edit);
+            allow = true;
+        };
+        if (spin == &UpDown6)
+            spin->OnClick = [this](vcl::TComponent*, vcl::TUDBtnType) { UpDown6Click(); };
+        else
+            spin->OnClick = [this, edit, spin](vcl::TComponent*, vcl::TUDBtnType) { SpinClick(*edit, *spin); };
+    }
+    Edit8.OnChange = [this](vcl::TComponent*) { Edit8Change(); };
+    Edit2.OnExit = [this](vcl::TComponent*) { MinutesOrSecondsExit(Edit2); };
+    Edit3.OnExit = [this](vcl::TComponent*) { MinutesOrSecondsExit(Edit3); };
+
+    ComboBox1.OnChange = [this](vcl::TComponent*) { ComboBox1Change(); };
+    ComboBox2.OnClick = [this](vcl::TComponent*) { ComboBox2Click(); };
+    ComboBox3.OnClick = [this](vcl::TComponent*) { ComboBox3Click(); };
+    ComboBox4.OnClick = [this](vcl::TComponent*) { ComboBox4Click(); };
+    CheckBox2.OnClick = [this](vcl::TComponent*) { CheckBox2Click(); };
+    CheckBox3.OnClick = [this](vcl::TComponent*) { CheckBox3Click(); };
+    CheckBox4.OnClick = [this](vcl::TComponent*) { CheckBox4Click(); };
+
+    BitBtn1.OnClick = [this](vcl::TComponent*) { BitBtn1Click(); };
+    BitBtn2.OnClick = [this](vcl::TComponent*) { BitBtn2Click(); };
+    BitBtn3.OnClick = [this](vcl::TComponent*) { BitBtn3Click(); };
+    BitBtn4.OnClick = [this](vcl::TComponent*) { BitBtn4Click(); };
+    BitBtn5.OnClick = [this](vcl::TComponent*) { BitBtn5Click(); };
+
+    // Enter moves through the window; the handler serves the window, the ten fields, the four lists
+    // and the three bottom buttons.
+    const auto keyPress = [this](vcl::TComponent*, char& key) { FormKeyPress(key); };
+    OnKeyPress = keyPress;
+    for (vcl::TWinControl* control : std::initializer_list<vcl::TWinControl*>{
+             &Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9, &Edit10, &ComboBox1,
+             &ComboBox2, &ComboBox3, &ComboBox4, &BitBtn1, &BitBtn2, &BitBtn3})
+        control->OnKeyPress = keyPress;
+
+    Obnovit1.OnClick = [this](vcl::TComponent*) { Obnovit1Click(); };
+    Zruitalarm1.OnClick = [this](vcl::TComponent*) { Zruitalarm1Click(); };
+    Vypnoutpota1.OnClick = [this](vcl::TComponent*) { RunPowerAction(atPowerOff); };
+    Restartovatpota1.OnClick = [this](vcl::TComponent*) { RunPowerAction(atRestart); };
+    Odhlsituivatele1.OnClick = [this](vcl::TComponent*) { RunPowerAction(atLogOff); };
+    Aktivovatspornreim1.OnClick = [this](vcl::TComponent*) { RunPowerAction(atStandby); };
+    Hybernace1.OnClick = [this](vcl::TComponent*) { RunPowerAction(atHibernate); };
+    Oaplikaci1.OnClick = [this](vcl::TComponent*) { Oaplikaci1Click(); };
+    Konec1.OnClick = [this](vcl::TComponent*) { Konec1Click(); };
 }
 
 } // namespace tavenor

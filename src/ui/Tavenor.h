@@ -32,9 +32,10 @@ namespace tavenor {
 // colour list and the three buttons, the tray icon with its menu, and the alarm record with the
 // tick. It is the host of the subsystems below it: they reach the windows only through the
 // interfaces it implements here.
-// Its handlers live in several files by concern: Tavenor.cpp (design), TavenorFields.cpp (editing
-// rules), TavenorAlarm.cpp (tick, arming, hosts), TavenorStore.cpp (first show, close, colour),
-// TavenorTray.cpp (the tray menu and the buttons).
+// Its handlers live in several files by concern: Tavenor.cpp (design and the wiring of events),
+// TavenorFields.cpp (editing rules), TavenorAlarm.cpp (tick, arming, hosts), TavenorStore.cpp
+// (first show and close), TavenorColour.cpp (the colour scheme), TavenorTray.cpp (the tray menu,
+// the buttons and their pictures).
 class TForm1 : public vcl::TForm,
                private AlarmHost,
                private ArmingHost,
@@ -54,12 +55,19 @@ public:
     vcl::TLabel Label3{this}, Label4{this}, Label5{this}, Label6{this};
     vcl::TLabel Label7{this}, Label8{this}, Label9{this}, Label10{this};
     vcl::TLabel Label11{this}, Label12{this}, Label13{this}, Label16{this};
-    vcl::TEdit Edit1{this}, Edit2{this}, Edit3{this}, Edit4{this}, Edit5{this}, Edit6{this};
+    vcl::TEdit Edit1{this}; // hours: of the alarm clock's time of day, or of the minutka's duration
+    vcl::TEdit Edit2{this}; // minutes, as Edit1
+    vcl::TEdit Edit3{this}; // seconds, as Edit1
+    vcl::TEdit Edit4{this}; // the alarm clock's day
+    vcl::TEdit Edit5{this}; // the alarm clock's month
+    vcl::TEdit Edit6{this}; // the alarm clock's year
     vcl::TUpDown UpDown1{this}, UpDown2{this}, UpDown3{this}, UpDown4{this}, UpDown5{this}, UpDown6{this};
     vcl::TComboBox ComboBox1{this}, ComboBox2{this};
-    vcl::TEdit Edit7{this};
+    vcl::TEdit Edit7{this}; // the message a notice shows
     vcl::TCheckBox CheckBox3{this}, CheckBox4{this}, CheckBox2{this};
-    vcl::TEdit Edit9{this}, Edit10{this}, Edit8{this};
+    vcl::TEdit Edit9{this};  // the alarm sound's file
+    vcl::TEdit Edit10{this}; // the warning sound's file
+    vcl::TEdit Edit8{this};  // the warning's lead, in the unit of ComboBox3
     vcl::TBitBtn BitBtn4{this}, BitBtn5{this};
     vcl::TUpDown UpDown7{this};
     vcl::TComboBox ComboBox3{this};
@@ -124,7 +132,9 @@ private:
     void DesignGlyphs();
     void WireEvents();
     void ChooseSoundFile(vcl::TEdit& path);
-    void LoadTrayItemGlyph(const char* file);
+    // What the tray menu's first item offers, with the caption and glyph that go with it.
+    enum class FirstTrayItem { Restore, Minimize };
+    void ShowFirstTrayItem(FirstTrayItem which);
     ArmingFields ReadArmingFields();
 
     // AlarmHost
@@ -169,8 +179,5 @@ private:
 };
 
 extern TForm1* Form1;
-
-// Minutes and seconds as the fields show them: a "0" before a value below 10 ("07", "42").
-std::string TwoDigits(int value);
 
 } // namespace tavenor

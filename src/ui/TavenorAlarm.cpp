@@ -1,7 +1,6 @@
 // The main window as the host of the alarm engine, arming and the power actions.
 
 #include "calendar/NameDays.h"
-#include "platform/os/ProgramFolders.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/Application.h"
@@ -133,19 +132,12 @@ void TForm1::SetWarningLeadText(const std::string& text)
 
 void TForm1::ShowRestoreItem()
 {
-    Obnovit1.SetCaption("Obnovit");
-    LoadTrayItemGlyph("obnovit");
+    ShowFirstTrayItem(FirstTrayItem::Restore);
 }
 
 void TForm1::HideMainFormToTray()
 {
     ikona.HideMainForm();
-}
-
-void TForm1::LoadTrayItemGlyph(const char* file)
-{
-    const auto which = std::string(file) == "obnovit" ? os::ProgramFile::RestoreGlyph : os::ProgramFile::MinimizeGlyph;
-    Obnovit1.LoadBitmapFromFile(os::ProgramFilePath(which));
 }
 
 void TForm1::CloseMainWindow()

@@ -1,12 +1,12 @@
-// The main window's first show, its close, and the colour scheme.
+// The main window's first show and its close: what the program restores and stores.
 
+#include "app/FieldRules.h"
 #include "calendar/NameDays.h"
 #include "platform/os/ProgramFolders.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
-#include "ui/Oaplikaci.h"
 #include "ui/Tavenor.h"
 #include "ui/Upozorneni.h"
 #include "ui/Zprava.h"
@@ -45,11 +45,6 @@ void TForm1::FillTimeAndDateFields(int& day, int& month)
     month = date.month;
 }
 
-void TForm1::LoadColour()
-{
-    tavenor::LoadColour(os::ProgramFilePath(os::ProgramFile::ColourScheme), Form3->Memo1, *this);
-}
-
 void TForm1::SetFirstShowNameDay(int day, int month)
 {
     Label15.SetCaption(NameDayText(day, month, NameDayForm::FirstShow, ListBox1.Items()));
@@ -61,30 +56,9 @@ void TForm1::BindApplicationEvents()
     vcl::Application->OnRestore = [this](vcl::TComponent*) { Timer3Timer(); };
 }
 
-void TForm1::SyncColourList()
-{
-    if (const int item = ItemOfColour(Colour()); item >= 0)
-        ComboBox4.SetItemIndex(item);
-}
-
 void TForm1::FocusFirstField()
 {
     Edit1.SetFocus();
-}
-
-void TForm1::SpreadColour()
-{
-    Form2->SetColour(Colour());
-    Form3->SetColour(Colour());
-    Form4->SetColour(Colour());
-}
-
-void TForm1::ComboBox4Click()
-{
-    vcl::TColor colour{};
-    if (ColourOfItem(ComboBox4.ItemIndex(), colour))
-        SetColour(colour);
-    SpreadColour();
 }
 
 void TForm1::AlarmChanged()

@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "platform/os/ProgramFolders.h"
 #include "platform/vcl/Application.h"
 #include "ui/Oaplikaci.h"
 #include "ui/ResourceGlyphs.h"
@@ -34,26 +35,31 @@ void TForm1::Obnovit1Click()
     // The decision rests on the window itself, not on the item's caption.
     if (Visible()) {
         ikona.HideMainForm();
-        Obnovit1.SetCaption("Obnovit");
-        LoadTrayItemGlyph("obnovit");
+        ShowFirstTrayItem(FirstTrayItem::Restore);
     } else {
         ikona.ShowMainForm();
-        Obnovit1.SetCaption("Minimalizovat");
-        LoadTrayItemGlyph("minimalizovat");
+        ShowFirstTrayItem(FirstTrayItem::Minimize);
     }
 }
 
 void TForm1::Timer2Timer()
 {
-    Obnovit1.SetCaption("Obnovit");
-    LoadTrayItemGlyph("obnovit");
+    ShowFirstTrayItem(FirstTrayItem::Restore);
     ikona.HideMainForm();
 }
 
 void TForm1::Timer3Timer()
 {
-    Obnovit1.SetCaption("Minimalizovat");
-    LoadTrayItemGlyph("minimalizovat");
+    ShowFirstTrayItem(FirstTrayItem::Minimize);
+}
+
+void TForm1::ShowFirstTrayItem(FirstTrayItem which)
+{
+    const bool restore = which == FirstTrayItem::Restore;
+    // The caption first: a glyph that cannot be read throws after it, and the report says so.
+    Obnovit1.SetCaption(restore ? "Obnovit" : "Minimalizovat");
+    Obnovit1.LoadBitmapFromFile(
+        os::ProgramFilePath(restore ? os::ProgramFile::RestoreGlyph : os::ProgramFile::MinimizeGlyph));
 }
 
 void TForm1::Oaplikaci1Click()
