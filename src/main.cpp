@@ -2,7 +2,6 @@
 
 #include "platform/gstreamer/GstSoundSystem.h"
 #include "platform/logind/LogindPowerService.h"
-#include "platform/os/Files.h"
 #include "platform/os/ProgramFolders.h"
 #include "platform/qt/QtPlatform.h"
 #include "ui/Startup.h"
@@ -10,8 +9,7 @@
 int main(int argc, char** argv)
 {
     qtbackend::QtPlatform platform(argc, argv);
-    // The icon lies with the program's other read-only data.
-    platform.SetApplicationIcon(os::ExtractFileDir(os::ProgramFilePath(os::ProgramFile::NameDays)) + "/tavenor.png");
+    platform.SetApplicationIcon(os::ProgramFilePath(os::ProgramFile::ApplicationIcon));
     media::GstSoundSystem sound;
     media::InstallSoundSystem(&sound);
     os::LogindPowerService power;

@@ -13,7 +13,4 @@ namespace tavenor {
 // leaves its control without a picture and is never reported, so the start cannot fail for it.
 vcl::TBitmap ResourceGlyph(const std::string& name);
 
-// Where ResourceGlyph looks for name.
-std::string ResourceGlyphPath(const std::string& name);
-
 } // namespace tavenor

@@ -49,17 +49,27 @@ bool IsPortableRun()
     return SystemIsPortableFolder(ExecutableFolder());
 }
 
+namespace {
+
+std::string ReadOnlyFolder(bool portable)
+{
+    return portable ? ExecutableFolder() : DataFolder();
+}
+
+} // namespace
+
 std::string ProgramFilePath(ProgramFile file)
 {
     const bool portable = IsPortableRun();
-    const std::string readOnlyFolder = portable ? ExecutableFolder() : DataFolder();
     switch (file) {
     case ProgramFile::NameDays:
-        return JoinPath(readOnlyFolder, "names.dat");
+        return JoinPath(ReadOnlyFolder(portable), "names.dat");
     case ProgramFile::RestoreGlyph:
-        return JoinPath(readOnlyFolder, "bmp/obnovit.bmp");
+        return JoinPath(ReadOnlyFolder(portable), "bmp/obnovit.bmp");
     case ProgramFile::MinimizeGlyph:
-        return JoinPath(readOnlyFolder, "bmp/minimalizovat.bmp");
+        return JoinPath(ReadOnlyFolder(portable), "bmp/minimalizovat.bmp");
+    case ProgramFile::ApplicationIcon:
+        return JoinPath(ReadOnlyFolder(portable), "tavenor.png");
     case ProgramFile::ColourScheme:
         if (portable)
             return JoinPath(ExecutableFolder(), "Color.dat");
@@ -67,6 +77,11 @@ std::string ProgramFilePath(ProgramFile file)
         return JoinPath(ConfigFolder(), "Color.dat");
     }
     return std::string();
+}
+
+std::string ProgramFilePath(const DesignGlyph& glyph)
+{
+    return JoinPath(JoinPath(ReadOnlyFolder(IsPortableRun()), "glyphs"), glyph.name);
 }
 
 void InstallFoldersForTesting(std::optional<ProgramFolders> folders)

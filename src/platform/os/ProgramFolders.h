@@ -6,14 +6,21 @@
 namespace os {
 
 // The files the program reads or writes besides the registry hive.
-enum class ProgramFile { NameDays, ColourScheme, RestoreGlyph, MinimizeGlyph };
+enum class ProgramFile { NameDays, ColourScheme, RestoreGlyph, MinimizeGlyph, ApplicationIcon };
+
+// One of the pictures the windows were made with, by its file name in the glyphs/ folder.
+struct DesignGlyph {
+    std::string name;
+};
 
 // Where a program file lives. A portable run (names.dat beside the executable, as in the build
 // tree; on Windows also a folder this user may write) keeps every file beside the executable. An
 // installed run reads names.dat and bmp/ from the data folder and keeps Color.dat, which the
 // program writes, in the user's config folder; that folder is made (0700) when the path is asked
 // for, so the file can be created even before anything else has written there.
+// The pictures lie with names.dat, among the read-only data.
 std::string ProgramFilePath(ProgramFile file);
+std::string ProgramFilePath(const DesignGlyph& glyph);
 
 // The folder of the running executable, without a trailing "/".
 std::string ExecutableFolder();

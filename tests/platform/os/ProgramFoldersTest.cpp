@@ -42,6 +42,8 @@ TEST_F(ProgramFoldersTest, APortableRunKeepsEveryFileBesideTheExecutable)
     EXPECT_EQ(ProgramFilePath(ProgramFile::ColourScheme), exe + "/Color.dat");
     EXPECT_EQ(ProgramFilePath(ProgramFile::RestoreGlyph), exe + "/bmp/obnovit.bmp");
     EXPECT_EQ(ProgramFilePath(ProgramFile::MinimizeGlyph), exe + "/bmp/minimalizovat.bmp");
+    EXPECT_EQ(ProgramFilePath(ProgramFile::ApplicationIcon), exe + "/tavenor.png");
+    EXPECT_EQ(ProgramFilePath(DesignGlyph{"konec.bmp"}), exe + "/glyphs/konec.bmp");
     EXPECT_FALSE(std::filesystem::exists(config)) << "a portable run leaves the config folder alone";
 }
 
@@ -51,6 +53,8 @@ TEST_F(ProgramFoldersTest, AnInstalledRunReadsSharedDataAndWritesTheConfigFolder
     EXPECT_EQ(ProgramFilePath(ProgramFile::NameDays), data + "/names.dat");
     EXPECT_EQ(ProgramFilePath(ProgramFile::RestoreGlyph), data + "/bmp/obnovit.bmp");
     EXPECT_EQ(ProgramFilePath(ProgramFile::MinimizeGlyph), data + "/bmp/minimalizovat.bmp");
+    EXPECT_EQ(ProgramFilePath(ProgramFile::ApplicationIcon), data + "/tavenor.png");
+    EXPECT_EQ(ProgramFilePath(DesignGlyph{"konec.bmp"}), data + "/glyphs/konec.bmp");
     EXPECT_EQ(ProgramFilePath(ProgramFile::ColourScheme), config + "/Color.dat");
     EXPECT_TRUE(FileCreate(ProgramFilePath(ProgramFile::ColourScheme)))
         << "the config folder is there to create Color.dat in at the first show";
