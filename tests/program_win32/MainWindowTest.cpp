@@ -1,0 +1,210 @@
+// The main window on the native backend: every control a native window at its designed place,
+// with its text and state, and what the user types or clicks reaching the field rules.
+
+#include <cwchar>
+#include <vector>
+
+#include "Win32Program.h"
+#include "platform/vcl/ComboBox.h"
+#include "platform/vcl/Edit.h"
+#include "platform/vcl/Form.h"
+#include "platform/win32ui/EditPeer.h"
+#include "platform/win32ui/WideText.h"
+#include "ui/Tavenor.h"
+
+namespace tavenor::testing {
+namespace {
+
+using win32ui::Widen;
+
+// Every control on the form with its place in the form's client area.
+struct Placed {
+    vcl::TControl* control;
+    int left;
+    int top;
+};
+
+void Collect(vcl::TWinControl& container, int left, int top, std::vector<Placed>& out)
+{
+    for (vcl::TControl* child : container.Controls()) {
+        out.push_back({child, left + child->Left(), top + child->Top()});
+        if (child->Kind() == vcl::ControlKind::GroupBox)
+            Collect(static_cast<vcl::TWinControl&>(*child), left + child->Left(), top + child->Top(), out);
+    }
+}
+
+std::wstring ShownText(const vcl::TControl& control, HWND window)
+{
+    if (control.Kind() == vcl::ControlKind::ComboBox) {
+        const auto index = SendMessageW(window, CB_GETCURSEL, 0, 0);
+        if (index < 0)
+            return {};
+        wchar_t item[256] = {};
+        SendMessageW(window, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item));
+        return item;
+    }
+    return TextOf(window);
+}
+
+std::wstring ModelText(vcl::TControl& control)
+{
+    switch (control.Kind()) {
+    case vcl::ControlKind::Edit: return Widen(static_cast<vcl::TEdit&>(control).Text());
+    case vcl::ControlKind::ComboBox: return Widen(static_cast<vcl::TComboBox&>(control).Text());
+    case vcl::ControlKind::UpDown:
+    case vcl::ControlKind::Bevel: return {};
+    default: return Widen(control.Caption());
+    }
+}
+
+void Type(HWND window, const std::wstring& characters)
+{
+    for (wchar_t c : characters)
+        SendMessageW(window, WM_CHAR, c, 1);
+}
+
+void Key(HWND window, WPARAM key)
+{
+    SendMessageW(window, WM_KEYDOWN, key, 1);
+    SendMessageW(window, WM_KEYUP, key, 0xC0000001);
+}
+
+void SelectAll(HWND edit)
+{
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+}
+
+using MainWindowTest = Win32ProgramTest;
+
+TEST_F(MainWindowTest, EveryControlIsANativeWindowAtItsPlaceWithItsTextAndState)
+{
+    HWND form = Window(*Form1);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(IsWindowVisible(form));
+    EXPECT_EQ(TextOf(form), L"Tavenor 1.0 CZ");
+    RECT client{};
+    GetClientRect(form, &client);
+    EXPECT_EQ(client.right, 515) << "the client area is as designed";
+    EXPECT_EQ(client.bottom, 343);
+    RECT outer{};
+    GetWindowRect(form, &outer);
+    EXPECT_GT(outer.bottom - outer.top, 343) << "the system's caption and frame come around the client area";
+    const LONG_PTR style = GetWindowLongPtrW(form, GWL_STYLE);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & WS_MAXIMIZEBOX) << "no maximise box";
+    EXPECT_FALSE(style & WS_THICKFRAME) << "not resizable";
+
+    std::vector<Placed> controls;
+    Collect(*Form1, 0, 0, controls);
+    ASSERT_GT(controls.size(), 50u);
+    int checked = 0;
+    for (const Placed& placed : controls) {
+        vcl::TControl& control = *placed.control;
+        if (control.Kind() == vcl::ControlKind::ListBox)
+            continue; // a hidden store, no window
+        HWND window = Window(control);
+        ASSERT_NE(window, nullptr) << control.Name() << " (kind " << static_cast<int>(control.Kind()) << ") has a window";
+        SCOPED_TRACE(control.Name() + " " + control.Caption());
+        const RECT place = PlaceIn(window, form);
+        EXPECT_EQ(place.left, placed.left);
+        EXPECT_EQ(place.top, placed.top);
+        EXPECT_EQ(place.right - place.left, control.Width());
+        EXPECT_EQ(place.bottom - place.top, control.Height());
+        EXPECT_EQ(ShownText(control, window), ModelText(control));
+        EXPECT_EQ(IsWindowVisible(window) != FALSE, control.Showing());
+        EXPECT_EQ(IsWindowEnabled(window) != FALSE, control.Enabled());
+        ++checked;
+    }
+    EXPECT_GT(checked, 50);
+    // A few the user reads first.
+    EXPECT_EQ(TextOf(Window(Form1->GroupBox3)), L"Alarm");
+    EXPECT_EQ(TextOf(Window(Form1->BitBtn1)), L"Aktivovat");
+    EXPECT_EQ(TextOf(Window(Form1->CheckBox4)), L"Zvuk upozornění");
+    EXPECT_FALSE(IsWindowEnabled(Window(Form1->Edit9))) << "the alarm sound's path waits for its check box";
+}
+
+TEST_F(MainWindowTest, TypingAndArrowsReachTheFieldRules)
+{
+    HWND hours = Window(Form1->Edit1);
+    SetFocus(hours);
+    EXPECT_EQ(Form1->ActiveControl(), &Form1->Edit1) << "the window's focus is the model's";
+    SelectAll(hours);
+    Type(hours, L"30");
+    EXPECT_EQ(TextOf(hours), L"0") << "typing 30 in hours gives 0";
+    Key(hours, VK_DOWN);
+    EXPECT_EQ(TextOf(hours), L"23") << "the down key at 0 gives 23";
+
+    HWND minutes = Window(Form1->Edit2);
+    Key(hours, VK_TAB);
+    EXPECT_EQ(GetFocus(), minutes) << "Tab goes to the minutes";
+    EXPECT_EQ(Form1->ActiveControl(), &Form1->Edit2);
+    Type(minutes, L"59");
+    EXPECT_EQ(TextOf(minutes), L"59") << "Tab selected the field, so typing replaced it";
+    Key(minutes, VK_UP);
+    EXPECT_EQ(TextOf(minutes), L"00") << "the up key at 59 gives 00";
+
+    // The seconds' spin clicked with the mouse, as the native up-down control reports it.
+    HWND seconds = Window(Form1->Edit3);
+    HWND spin = Window(Form1->UpDown3);
+    SetFocus(seconds);
+    SelectAll(seconds);
+    Type(seconds, L"7");
+    RECT arrows{};
+    GetClientRect(spin, &arrows);
+    const LPARAM upper = MAKELPARAM(arrows.right / 2, arrows.bottom / 4);
+    PostMessageW(spin, WM_LBUTTONDOWN, MK_LBUTTON, upper);
+    PostMessageW(spin, WM_LBUTTONUP, 0, upper);
+    Settle(100);
+    EXPECT_EQ(TextOf(seconds), L"08") << "the spin's upper arrow from 7 gives 08";
+    EXPECT_EQ(GetFocus(), seconds) << "the arrow's rule leaves the focus in the field";
+
+    // Enter moves on by the focus order.
+    Key(seconds, VK_RETURN);
+    Type(seconds, L"\r");
+    EXPECT_EQ(Form1->ActiveControl(), &Form1->Edit4) << "Enter in the seconds moves to the day";
+    EXPECT_EQ(GetFocus(), Window(Form1->Edit4));
+
+    // Czech letters go in whole, and Backspace takes a whole letter.
+    HWND message = Window(Form1->Edit7);
+    SetFocus(message);
+    Type(message, L"Vstávej, čas!");
+    EXPECT_EQ(Form1->Edit7.Text(), "Vstávej, čas!");
+    SendMessageW(message, EM_SETSEL, 10, 10); // after "č"
+    Type(message, L"\b");
+    EXPECT_EQ(Form1->Edit7.Text(), "Vstávej, as!");
+    EXPECT_EQ(TextOf(message), L"Vstávej, as!");
+
+    // A paste is the window's own: the model hears the whole new text and its rule runs.
+    ASSERT_TRUE(OpenClipboard(Window(*Form1)));
+    EmptyClipboard();
+    HGLOBAL pasted = GlobalAlloc(GMEM_MOVEABLE, 4 * sizeof(wchar_t));
+    wcscpy(static_cast<wchar_t*>(GlobalLock(pasted)), L"abc");
+    GlobalUnlock(pasted);
+    SetClipboardData(CF_UNICODETEXT, pasted);
+    CloseClipboard();
+    SetFocus(hours);
+    SelectAll(hours);
+    SendMessageW(hours, WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(hours), L"23") << "letters pasted into a time field give the spin's position back";
+}
+
+TEST_F(MainWindowTest, ListsAndCheckBoxesReachTheEnablingRules)
+{
+    // The mode list picked with the keyboard, as the user does.
+    HWND mode = Window(Form1->ComboBox1);
+    SetFocus(mode);
+    Key(mode, VK_DOWN);
+    EXPECT_EQ(Form1->ComboBox1.ItemIndex(), 1);
+    EXPECT_FALSE(IsWindowEnabled(Window(Form1->Edit4))) << "a timer needs no date";
+    EXPECT_FALSE(IsWindowEnabled(Window(Form1->Label7)));
+
+    HWND sound = Window(Form1->CheckBox3);
+    SendMessageW(sound, BM_CLICK, 0, 0);
+    EXPECT_TRUE(Form1->CheckBox3.Checked());
+    EXPECT_EQ(SendMessageW(sound, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(IsWindowEnabled(Window(Form1->Edit9)));
+    EXPECT_TRUE(IsWindowEnabled(Window(Form1->BitBtn4)));
+}
+
+} // namespace
+} // namespace tavenor::testing
