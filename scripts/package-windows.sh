@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Builds Tavenor's Windows packages on Linux: the portable zip (the program with its data, to run
+# from any folder) and the installer (NSIS, Debian's makensis), both in build-windows/package/.
+#
+#   bash scripts/package-windows.sh          build both
+#   bash scripts/package-windows.sh --test   build both, then install under wine and check
+#
+# The test runs in a wine prefix of its own on a virtual desktop (scripts/virtual_desktop.py):
+# the installer silently (/S), the installed program started and closed by its close box, which
+# stores the colour in %APPDATA%\Orvelin\Tavenor\Color.dat, and the uninstaller silently, which
+# must remove the program and leave Color.dat. TAVENOR_BUILD_DIR chooses another build folder.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+
+build_dir="${TAVENOR_BUILD_DIR:-$top/build-windows}"
+cores="$(nproc)"
+jobs="${TAVENOR_WINDOWS_JOBS:-$(( cores < 6 ? cores : 6 ))}"
+version="$(sed -n 's/^project(Tavenor VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
+package_dir="$build_dir/package"
+stage="$package_dir/Tavenor"
+zip_file="$package_dir/Tavenor-$version-windows.zip"
+setup_file="$package_dir/Tavenor-$version-instalator.exe"
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}" >/dev/null
+ninja -C "$build_dir" -j "$jobs" tavenor tavenor_data close_window
+
+# The program and its data, as the portable zip and the installer carry them.
+rm -rf "$package_dir"
+mkdir -p "$stage/bmp" "$stage/glyphs"
+x86_64-w64-mingw32-strip -o "$stage/tavenor.exe" "$build_dir/tavenor.exe"
+cp "$build_dir/names.dat" "$stage/"
+cp "$build_dir"/bmp/*.bmp "$stage/bmp/"
+cp "$build_dir"/glyphs/*.bmp "$stage/glyphs/"
+
+# The zip holds one folder, Tavenor\, so that it unpacks as a whole.
+(cd "$package_dir" && /usr/bin/python3 -m zipfile -c "$zip_file" Tavenor)
+makensis -V2 -INPUTCHARSET UTF8 "-DSTAGE=$stage" "-DOUTFILE=$setup_file" "-DVERSION=$version" \
+  "-DICON=$top/data/windows/tavenor.ico" "$top/data/windows/installer.nsi"
+echo "Windows packages: $zip_file, $setup_file"
+
+if [ "${1:-}" != "--test" ]; then
+  exit 0
+fi
+exec /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
+  /usr/bin/python3 "$top/tests/windows/package_test.py" "$setup_file" "$zip_file" "$build_dir/tests/close_window.exe"
