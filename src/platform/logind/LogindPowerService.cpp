@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/logind/LogindErrors.h"
@@ -29,12 +30,12 @@ constexpr const char* SessionInterface = "org.freedesktop.login1.Session";
 
 // Long enough for logind to start a shutdown job or for polkit to decide; a request that takes
 // longer is reported as not done. Logging off makes two calls within the one bound.
-constexpr int ClosingBoundMs = 10000;
-constexpr int PrivilegeBoundMs = 10000;
+constexpr std::chrono::milliseconds ClosingBound = std::chrono::seconds(10);
+constexpr std::chrono::milliseconds PrivilegeBound = std::chrono::seconds(10);
 // logind answers Suspend once the sleep has been started, after the programs that delay sleep
 // have had their say. The bound is counted on the monotonic clock, which stands still while
 // the machine sleeps, so it never runs out during the sleep itself.
-constexpr int StandbyBoundMs = 120000;
+constexpr std::chrono::milliseconds StandbyBound = std::chrono::minutes(2);
 
 // What libdbus uses when DBUS_SYSTEM_BUS_ADDRESS is not set.
 constexpr const char* DefaultSystemBusAddress = "unix:path=/run/dbus/system_bus_socket";
@@ -90,11 +91,11 @@ public:
         return outcome;
     }
 
-    // Sends the call and waits for its answer, at most `timeoutMs`; the bus itself answers with
+    // Sends the call and waits for its answer, at most `timeout`; the bus itself answers with
     // NoReply when the time is up.
-    QDBusMessage Call(const QDBusMessage& message, int timeoutMs)
+    QDBusMessage Call(const QDBusMessage& message, std::chrono::milliseconds timeout)
     {
-        return AwaitReply(connection_.asyncCall(message, timeoutMs));
+        return AwaitReply(connection_.asyncCall(message, static_cast<int>(timeout.count())));
     }
 
 private:
@@ -140,15 +141,16 @@ PowerOutcome TerminateOwnSession(SystemBusConnection& bus)
     QDBusMessage getSession = QDBusMessage::createMethodCall(LogindName, ManagerPath, ManagerInterface,
                                                              QStringLiteral("GetSession"));
     getSession << QStringLiteral("auto");
-    const QDBusMessage found = bus.Call(getSession, ClosingBoundMs);
+    const QDBusMessage found = bus.Call(getSession, ClosingBound);
     if (found.type() != QDBusMessage::ReplyMessage)
         return OutcomeOf(found);
     if (found.arguments().isEmpty() || found.arguments().constFirst().userType() != qMetaTypeId<QDBusObjectPath>())
         return {PowerFailure::NoSession, "GetSession vrátil nečekanou odpověď"};
     const QString sessionPath = found.arguments().constFirst().value<QDBusObjectPath>().path();
 
-    const int left = ClosingBoundMs - static_cast<int>(std::min<qint64>(spent.elapsed(), ClosingBoundMs));
-    if (left <= 0)
+    const std::chrono::milliseconds left =
+        ClosingBound - std::chrono::milliseconds(std::min<qint64>(spent.elapsed(), ClosingBound.count()));
+    if (left <= std::chrono::milliseconds::zero())
         return {PowerFailure::NoReply, {}};
     const QDBusMessage terminate = QDBusMessage::createMethodCall(LogindName, sessionPath, SessionInterface,
                                                                   QStringLiteral("Terminate"));
@@ -166,7 +168,7 @@ bool LogindPowerService::Reachable()
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << QString::fromLatin1(LogindName);
-    const QDBusMessage reply = bus.Call(ask, PrivilegeBoundMs);
+    const QDBusMessage reply = bus.Call(ask, PrivilegeBound);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
         && reply.arguments().constFirst().toBool();
 }
@@ -186,7 +188,7 @@ PowerOutcome LogindPowerService::Request(PowerRequest request)
                                                        QString::fromLatin1(method));
     // The only argument is "interactive": false, so that polkit refuses rather than prompts.
     call << false;
-    return OutcomeOf(bus.Call(call, request == PowerRequest::Standby ? StandbyBoundMs : ClosingBoundMs));
+    return OutcomeOf(bus.Call(call, request == PowerRequest::Standby ? StandbyBound : ClosingBound));
 }
 
 } // namespace os
