@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "AsUnprivilegedUser.h"
+#include "../../support/AsUnprivilegedUser.h"
 #include "TempFolder.h"
 #include "platform/os/HiveStore.h"
 #include "platform/os/Registry.h"

@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "AsUnprivilegedUser.h"
-#include "TempFolder.h"
+#include "../../../support/AsUnprivilegedUser.h"
+#include "../TempFolder.h"
 #include "platform/os/Files.h"
 
 namespace os {
