@@ -23,6 +23,19 @@ bool IsLead(double value)
     return std::isfinite(value) && value >= 0 && value < 1;
 }
 
+// Closes the accessor's key when the restore or store is done, however it ends, so that the
+// parsed hive is not held for the rest of the run.
+class KeyCloser {
+public:
+    explicit KeyCloser(os::TRegistry& registry) : registry_(registry) {}
+    ~KeyCloser() { registry_.CloseKey(); }
+    KeyCloser(const KeyCloser&) = delete;
+    KeyCloser& operator=(const KeyCloser&) = delete;
+
+private:
+    os::TRegistry& registry_;
+};
+
 } // namespace
 
 std::string SavedAlarm::UserKey()
@@ -46,6 +59,7 @@ void SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(cons
     const std::string key = UserKey();
     if (key.empty() || !registry_.OpenKey(key, true))
         return;
+    const KeyCloser closer(registry_);
 
     try {
         if (!registry_.ReadBool("Alarm")) {
@@ -104,6 +118,7 @@ SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int ca
     registry_.RootKey = os::RegistryRoot::LocalMachine;
     if (key.empty() || !registry_.OpenKey(key, true))
         return StoreResult::KeyNotOpened;
+    const KeyCloser closer(registry_);
     // The values go to disk in one save: a crash or a failed write leaves the key as it was, never
     // "Alarm" = 1 over the values of an older alarm.
     registry_.BeginUpdate();

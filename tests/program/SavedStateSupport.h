@@ -33,13 +33,13 @@ class SavedStateTest : public ProgramFixture {
 protected:
     std::string HivePath() const { return ConfigFolderFile("registry.reg"); }
 
-    // The user's key as a separate accessor sees it, afresh from the file at every call.
+    // The user's key as a separate accessor sees it, afresh from the file at every call (an
+    // accessor reads the file once per opening of the key).
     os::TRegistry& Hive()
     {
-        if (!hive_) {
+        if (!hive_)
             hive_ = std::make_unique<os::TRegistry>(HivePath());
-            EXPECT_TRUE(hive_->OpenKey(AliceKey, true)) << "the test's own view of the user's key";
-        }
+        EXPECT_TRUE(hive_->OpenKey(AliceKey, true)) << "the test's own view of the user's key";
         return *hive_;
     }
 

@@ -15,22 +15,21 @@ bool HiveRegistryStore::OpenKey(const std::string& path, bool canCreate)
             return false;
     }
     openKey_ = path;
+    hive_ = std::move(hive);
     return true;
 }
 
 void HiveRegistryStore::CloseKey()
 {
     openKey_.reset();
+    hive_.reset();
 }
 
 std::optional<RegistryValue> HiveRegistryStore::ReadValue(const std::string& name)
 {
-    if (!openKey_)
+    if (!openKey_ || !hive_)
         return std::nullopt;
-    const std::optional<Hive> hive = store_.Load();
-    if (!hive)
-        return std::nullopt;
-    return hive->Value(*openKey_, name);
+    return hive_->Value(*openKey_, name);
 }
 
 bool HiveRegistryStore::WriteValues(const std::vector<NamedValue>& values)
@@ -43,7 +42,10 @@ bool HiveRegistryStore::WriteValues(const std::vector<NamedValue>& values)
         return false;
     for (const auto& [name, value] : values)
         hive->SetValue(*openKey_, name, value);
-    return store_.Save(*hive);
+    if (!store_.Save(*hive))
+        return false;
+    hive_ = std::move(hive);
+    return true;
 }
 
 } // namespace os

@@ -8,9 +8,12 @@
 
 namespace os {
 
-// The registry kept in one hive file. Every call reads the file afresh, so what another run wrote
-// is seen; each write is on disk, atomically, before it returns (see HiveStore), and keys and
-// values this program never touches are kept exactly.
+// The registry kept in one hive file. Opening a key reads and parses the file once; the values of
+// that key are then read from what was parsed, so a restore of a dozen values costs one parse,
+// however large the file. A write reads the file afresh, so that it never undoes what another
+// run wrote since the open; each write is on disk, atomically, before it returns (see HiveStore),
+// and keys and values this program never touches are kept exactly. What another run writes after
+// the open is seen at the next open. Closing the key lets go of the parsed hive.
 class HiveRegistryStore : public RegistryStore {
 public:
     explicit HiveRegistryStore(std::string hivePath) : store_(std::move(hivePath)) {}
@@ -25,6 +28,7 @@ public:
 private:
     HiveStore store_;
     std::optional<std::string> openKey_;
+    std::optional<Hive> hive_; // as read at the open, with this store's own writes since
 };
 
 } // namespace os

@@ -95,14 +95,36 @@ TEST_F(RegistryFile, EachWriteIsOnDiskBeforeItReturns)
     TRegistry writer(hivePath);
     TRegistry reader(hivePath);
     ASSERT_TRUE(writer.OpenKey(kUserKey, true));
-    ASSERT_TRUE(reader.OpenKey(kUserKey, false));
     writer.WriteBool("Alarm", true);
+    ASSERT_TRUE(reader.OpenKey(kUserKey, false));
     EXPECT_TRUE(reader.ReadBool("Alarm"));
     writer.WriteString("Zprava", "první");
     writer.WriteString("Zprava", "druhá");
-    EXPECT_EQ(reader.ReadString("Zprava"), "druhá");
+    EXPECT_EQ(writer.ReadString("Zprava"), "druhá") << "the writer reads its own writes";
+    ASSERT_TRUE(reader.OpenKey(kUserKey, false));
+    EXPECT_EQ(reader.ReadString("Zprava"), "druhá") << "another accessor sees them at its next opening";
     EXPECT_EQ(ModeOf(hivePath), 0600u);
     EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"});
+}
+
+TEST_F(RegistryFile, TheFileIsReadOncePerOpeningOfTheKey)
+{
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    registry.WriteBool("Alarm", true);
+    registry.WriteString("Zprava", "Porada");
+    ASSERT_TRUE(registry.OpenKey(kUserKey, false));
+    // Damage the file under the open key: reads that went back to the file would see the damage
+    // (and set the file aside).
+    WriteBytes(hivePath, "damage");
+    EXPECT_TRUE(registry.ReadBool("Alarm"));
+    EXPECT_EQ(registry.ReadString("Zprava"), "Porada");
+    EXPECT_TRUE(registry.ValueExists("Zprava"));
+    EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"}) << "the reads did not touch the file";
+
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true)) << "the next opening reads it again";
+    EXPECT_FALSE(registry.ValueExists("Alarm"));
+    EXPECT_EQ(Listing(configFolder).size(), 2u) << "and sets the damage aside";
 }
 
 TEST_F(RegistryFile, KeysAndValuesOfOthersAreKeptExactly)
