@@ -86,17 +86,18 @@ std::string ValueText(const RegistryValue& value)
 // Reads a hive line by line; every method returns false on the first damage it meets.
 class Parser {
 public:
-    explicit Parser(const std::string& text)
+    // The lines are views into text, which must outlive the parser: a large hive is not copied.
+    explicit Parser(std::string_view text)
     {
         std::size_t start = 0;
         while (start < text.size()) {
             std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
+            if (end == std::string_view::npos)
                 end = text.size();
-            std::string line = text.substr(start, end - start);
+            std::string_view line = text.substr(start, end - start);
             if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines_.push_back(std::move(line));
+                line.remove_suffix(1);
+            lines_.push_back(line);
             start = end + 1;
         }
     }
@@ -105,20 +106,20 @@ public:
     {
         if (lines_.empty())
             return false;
-        std::string first = lines_[0];
+        std::string_view first = lines_[0];
         if (first.rfind(kByteOrderMark, 0) == 0)
-            first.erase(0, 3);
+            first.remove_prefix(3);
         if (first != kHeader)
             return false;
         std::optional<std::string> currentKey;
         for (line_ = 1; line_ < lines_.size(); ++line_) {
-            const std::string& text = lines_[line_];
-            if (text.find_first_not_of(" \t") == std::string::npos || text[0] == ';')
+            const std::string_view text = lines_[line_];
+            if (text.find_first_not_of(" \t") == std::string_view::npos || text[0] == ';')
                 continue;
             if (text[0] == '[') {
                 if (text.size() < 2 || text.back() != ']')
                     return false;
-                std::string path = text.substr(1, text.size() - 2);
+                std::string path(text.substr(1, text.size() - 2));
                 if (!IsValidKeyPath(path))
                     return false;
                 hive.AddKey(path);
@@ -137,7 +138,7 @@ public:
     }
 
 private:
-    bool ValueLine(const std::string& text, std::string& name, RegistryValue& value)
+    bool ValueLine(std::string_view text, std::string& name, RegistryValue& value)
     {
         std::size_t at = 0;
         if (text[0] == '@') {
@@ -148,19 +149,20 @@ private:
         if (at >= text.size() || text[at] != '=')
             return false;
         ++at;
-        const std::string rest = text.substr(at);
+        const std::string_view rest = text.substr(at);
         if (rest.rfind('"', 0) == 0) {
             std::string content;
             std::size_t inner = 0;
             if (!QuotedText(rest, inner, content) || inner != rest.size())
                 return false;
             value.type = RegSz;
+            value.data.reserve(content.size() + 1);
             value.data.assign(content.begin(), content.end());
             value.data.push_back(0);
             return true;
         }
         if (rest.rfind("dword:", 0) == 0) {
-            const std::string digits = rest.substr(6);
+            const std::string_view digits = rest.substr(6);
             if (digits.size() != 8)
                 return false;
             unsigned number = 0;
@@ -197,7 +199,7 @@ private:
     }
 
     // A quoted text starting at text[at]; at ends just past the closing quote.
-    static bool QuotedText(const std::string& text, std::size_t& at, std::string& out)
+    static bool QuotedText(std::string_view text, std::size_t& at, std::string& out)
     {
         if (at >= text.size() || text[at] != '"')
             return false;
@@ -211,7 +213,14 @@ private:
             if (byte < 0x20 || byte == 0x7F)
                 return false;
             if (c != '\\') {
-                out += c;
+                // The run of plain characters up to the next quote, escape or control character
+                // goes over at once.
+                std::size_t end = at + 1;
+                while (end < text.size() && text[end] != '"' && text[end] != '\\' &&
+                       static_cast<unsigned char>(text[end]) >= 0x20 && text[end] != '\x7F')
+                    ++end;
+                out.append(text, at, end - at);
+                at = end - 1;
                 continue;
             }
             if (++at >= text.size())
@@ -240,7 +249,7 @@ private:
     }
 
     // "HH,HH,...", where ",\" at the end of a line continues the list on the next one.
-    bool HexBytes(std::string text, std::vector<unsigned char>& data)
+    bool HexBytes(std::string_view text, std::vector<unsigned char>& data)
     {
         std::size_t at = 0;
         if (text.empty())
@@ -262,7 +271,7 @@ private:
             if (text.substr(at) == "\\") {
                 if (++line_ >= lines_.size())
                     return false;
-                const std::string& next = lines_[line_];
+                const std::string_view next = lines_[line_];
                 const std::size_t indent = next.find_first_not_of(" \t");
                 if (indent == std::string::npos)
                     return false;
@@ -272,7 +281,7 @@ private:
         }
     }
 
-    std::vector<std::string> lines_;
+    std::vector<std::string_view> lines_;
     std::size_t line_ = 0;
 };
 

@@ -43,6 +43,10 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
 bool IsValidUtf8(const std::string& text)
 {
     for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
         const std::size_t length = Utf8SequenceLength(text, at);
         if (length == 0)
             return false;
