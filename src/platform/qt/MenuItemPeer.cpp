@@ -17,11 +17,19 @@ MenuItemPeer::MenuItemPeer(vcl::TMenuItem& item) : item_(item), action_(std::mak
 {
     QObject::connect(action_.get(), &QAction::triggered, this, [this] {
         // A menu closes itself before it triggers an item the user clicked or chose with the
-        // keyboard; an item chosen through an assistive tool finds it still open.
+        // keyboard. An item chosen through an assistive tool finds it still open, and the tool
+        // waits for its call to return: the menu is closed here and the click comes once the
+        // call has returned, as the item's handler may wait in a dialog.
+        bool fromOpenMenu = false;
         for (QObject* owner : action_->associatedObjects())
-            if (auto* menu = qobject_cast<QMenu*>(owner); menu && menu->isVisible())
+            if (auto* menu = qobject_cast<QMenu*>(owner); menu && menu->isVisible()) {
                 menu->hide();
-        item_.UserClick();
+                fromOpenMenu = true;
+            }
+        if (fromOpenMenu)
+            QMetaObject::invokeMethod(this, [this] { item_.UserClick(); }, Qt::QueuedConnection);
+        else
+            item_.UserClick();
     });
     for (vcl::Property property : {vcl::Property::Caption, vcl::Property::Glyph, vcl::Property::Visible, vcl::Property::Enabled})
         Update(property);
