@@ -1,5 +1,6 @@
-// The message dialog and the about dialog: their layout, the notice shown without blocking, and
-// the alarm sound silenced when the message dialog closes, however it is closed.
+// The message dialog: the notice shown without blocking, and the alarm sound silenced when it
+// closes, however it is closed. How the dialogs look is tested on the Qt backend
+// (program_qt/DialogsTest.cpp).
 
 #include <algorithm>
 #include <functional>
@@ -70,75 +71,6 @@ const std::vector<CloseWay>& CloseWays()
         {"its close box", [] { Form3->UserCloseBox(); }},
     };
     return ways;
-}
-
-TEST_F(MessageDialogTest, IsLaidOutAsDesigned)
-{
-    Start();
-    TForm3& form = *Form3;
-    EXPECT_EQ(form.Caption(), "Zpráva");
-    EXPECT_EQ(form.Border(), vcl::FormBorder::Dialog) << "fixed size, a close box only";
-    EXPECT_EQ(form.ClientWidth(), 201);
-    EXPECT_EQ(form.ClientHeight(), 155);
-    EXPECT_EQ(form.Font().name, "MS Sans Serif");
-    EXPECT_EQ(form.Font().height, 11);
-    EXPECT_EQ(form.Memo1.Left(), 8);
-    EXPECT_EQ(form.Memo1.Top(), 8);
-    EXPECT_EQ(form.Memo1.Width(), 185);
-    EXPECT_EQ(form.Memo1.Height(), 97);
-    EXPECT_EQ(form.Memo1.Text(), "") << "the memo is empty at start, after Color.dat passed through it";
-    EXPECT_EQ(form.BitBtn1.Caption(), "OK");
-    EXPECT_EQ(form.BitBtn1.ButtonKind(), vcl::TBitBtnKind::bkOK) << "the standard OK picture";
-    EXPECT_EQ(form.BitBtn1.Left(), 60);
-    EXPECT_EQ(form.BitBtn1.Top(), 120);
-    EXPECT_EQ(form.BitBtn1.Width(), 81);
-    EXPECT_EQ(form.BitBtn1.Height(), 25);
-    EXPECT_FALSE(form.Visible());
-}
-
-TEST_F(MessageDialogTest, AboutDialogIsLaidOutAsDesigned)
-{
-    Start();
-    TForm4& form = *Form4;
-    EXPECT_EQ(form.Caption(), "O aplikaci");
-    EXPECT_EQ(form.Border(), vcl::FormBorder::Dialog);
-    EXPECT_EQ(form.ClientWidth(), 255);
-    EXPECT_EQ(form.ClientHeight(), 219);
-
-    constexpr unsigned bold = static_cast<unsigned>(vcl::FontStyle::Bold);
-    constexpr unsigned boldItalic = bold | static_cast<unsigned>(vcl::FontStyle::Italic);
-    struct Row {
-        const char* name;
-        vcl::TLabel& label;
-        const char* text;
-        int left, top, height;
-        unsigned style;
-        vcl::TColor colour;
-    };
-    const Row rows[] = {
-        {"name and version", form.Label1, "Tavenor 1.0 CZ", 36, 16, 19, bold, vcl::clNavy},
-        {"author heading", form.Label2, "Autor:", 30, 56, 16, boldItalic, vcl::clBlack},
-        {"author", form.Label3, "Tým Tavenor", 94, 56, 16, bold, vcl::clTeal},
-        {"e-mail heading", form.Label4, "Email:", 14, 88, 16, boldItalic, vcl::clWindowText},
-        {"e-mail", form.Label5, "neuvedeno", 78, 88, 16, bold, vcl::clTeal},
-        {"rights", form.Label6, "© 2026 Tým Tavenor", 8, 120, 13, bold, vcl::clWindowText},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.label.Caption(), row.text);
-        EXPECT_EQ(row.label.Left(), row.left);
-        EXPECT_EQ(row.label.Top(), row.top);
-        EXPECT_EQ(row.label.Font().name, "Verdana");
-        EXPECT_EQ(row.label.Font().height, row.height);
-        EXPECT_EQ(row.label.Font().style, row.style);
-        EXPECT_EQ(row.label.Font().colour, row.colour);
-    }
-    EXPECT_EQ(form.BitBtn1.Caption(), "Zavřít");
-    EXPECT_EQ(form.BitBtn1.ButtonKind(), vcl::TBitBtnKind::bkClose) << "the standard close picture";
-    EXPECT_EQ(form.BitBtn1.Left(), 28);
-    EXPECT_EQ(form.BitBtn1.Top(), 184);
-    EXPECT_EQ(form.BitBtn1.Width(), 93);
-    EXPECT_EQ(form.BitBtn1.Height(), 25);
 }
 
 TEST_F(MessageDialogTest, ClosingStopsAndClosesThePlayingAlarmSound)
