@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
+#include <QTimer>
 
 #include "platform/qt/Accessibility.h"
 #include "platform/qt/FormPeer.h"
@@ -42,7 +43,9 @@ TrayPeer::TrayPeer(tray::TCoolTrayIcon& icon) : model_(icon)
     menu_.installEventFilter(this);
     RebuildMenu();
     Update(vcl::Property::Hint);
-    trayIcon_.show();
+    // Registering the icon with the desktop's tray takes a few round trips over the session bus
+    // or the X server; the loop does it once it runs, after the main window has been shown.
+    QTimer::singleShot(0, &trayIcon_, [this] { trayIcon_.show(); });
 }
 
 TrayPeer::~TrayPeer()

@@ -54,6 +54,12 @@ protected:
     TrayPeer* peer = nullptr;
 };
 
+TEST_F(TrayPeerTest, TheIconIsPutInTheTrayOnceTheLoopRuns)
+{
+    EXPECT_FALSE(peer->Icon().isVisible()) << "not before the main window has had its turn";
+    EXPECT_TRUE(RunUntil([this] { return peer->Icon().isVisible(); }, 2000)) << "the icon never reached the tray";
+}
+
 TEST_F(TrayPeerTest, TheTipIsTheHintCutTo63Characters)
 {
     EXPECT_EQ(peer->Icon().toolTip(), QStringLiteral("Tavenor 1.0"));
