@@ -55,9 +55,6 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
     translationLoaded_ = qtTranslator_->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (translationLoaded_)
         QApplication::installTranslator(qtTranslator_.get());
-    const QIcon themed = QIcon::fromTheme(QStringLiteral("cz.orvelin.Tavenor"));
-    if (!themed.isNull())
-        QApplication::setWindowIcon(themed);
     monotonic_ = std::make_unique<QElapsedTimer>();
     monotonic_->start();
     timers_ = std::make_unique<QtTimers>();
@@ -89,8 +86,13 @@ bool QtPlatform::SetApplicationIcon(const std::string& path)
     QImageReader reader(file, QFileInfo(file).suffix().toLower().toLatin1());
     reader.setAutoDetectImageFormat(false);
     const QImage picture = reader.read();
-    if (picture.isNull())
+    if (picture.isNull()) {
+        // The theme is asked only now: looking an icon up in it reads the theme's index files.
+        const QIcon themed = QIcon::fromTheme(QStringLiteral("cz.orvelin.Tavenor"));
+        if (!themed.isNull())
+            QApplication::setWindowIcon(themed);
         return false;
+    }
     QApplication::setWindowIcon(QIcon(QPixmap::fromImage(picture)));
     return true;
 }
