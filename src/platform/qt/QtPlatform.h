@@ -37,8 +37,8 @@ public:
     bool CzechTranslationLoaded() const { return translationLoaded_; }
     // Lets the carets stop blinking after a while without input (10 s unless changed).
     CaretRest& Carets() { return *caretRest_; }
-    // The windows' and the tray's icon, from the file, or else the desktop theme's icon of the program;
-    // false when the file holds no picture.
+    // The windows' and the tray's icon, from the file, or else the program's icon in the desktop
+    // theme; false when the file holds no picture.
     bool SetApplicationIcon(const std::string& path);
 
     // sysutils::Clock
