@@ -18,7 +18,8 @@ cores="$(nproc)"
 jobs="${TAVENOR_WINDOWS_JOBS:-$(( cores < 6 ? cores : 6 ))}"
 
 # What builds for Windows so far; the rest of the platform layer follows.
-targets=(sysutils_test data_test vcl_test program_test soak_test)
+targets=(sysutils_test data_test vcl_test program_test soak_test
+         win32ui_test program_win32_test tavenor close_window)
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -29,6 +30,8 @@ fi
 # wrappers on PATH.
 wineserver=/usr/lib/wine/wineserver
 [ -x "$wineserver" ] || wineserver="$(command -v wineserver)"
+wine=/usr/lib/wine/wine64
+[ -x "$wine" ] || wine="$(command -v wine64 || command -v wine)"
 export WINEDEBUG=-all
 prefix=""
 stop_wine() {
@@ -54,5 +57,14 @@ if [ "${1:-}" = "--build" ]; then
   exit 0
 fi
 
-# Only the executables built above are run (ctest lists the others as "_NOT_BUILT").
-(cd "$build_dir" && ctest --output-on-failure -j "$jobs" --timeout 300 -E '_NOT_BUILT$')
+# The native windows' tests need a display; wine draws the windows' frames itself and hands them
+# to no window manager (there is none on the virtual desktop: a managed window would wait for one
+# at every hide).
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null
+"$wineserver" -w
+
+# Only the executables built above are run (ctest lists the others as "_NOT_BUILT"), on a
+# virtual desktop of their own (scripts/virtual_desktop.py: Xvfb, a tray host).
+(cd "$build_dir" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
+   ctest --output-on-failure -j "$jobs" --timeout 300 -E '_NOT_BUILT$')

@@ -23,6 +23,8 @@ run_suite() {
 run_suite build
 echo "== the Windows build (MinGW-w64), its tests under wine =="
 bash scripts/build-windows.sh
+echo "== the Windows packages: the portable zip and the installer, installed under wine =="
+bash scripts/package-windows.sh --test
 # Before the sanitizer suite, so that the run still closes with ctest's summary.
 if [ "${CI:-}" = "true" ] || [ "${TAVENOR_FUZZ:-}" = "1" ]; then
   echo "== the fuzz targets: regression inputs replayed, then a short run of each =="

@@ -130,7 +130,9 @@ TEST_F(AlarmAndTrayTest, AnAlarmArmedFromTheWindowWarnsAndThenShowsItsMessage)
     Click(Window(Form1->BitBtn1));
     ASSERT_TRUE(RunUntil([] { return !IsWindowVisible(Window(*Form1)); }, 2000)) << "arming hides the window to the tray";
     EXPECT_TRUE(Form1->Record().Armed);
-    EXPECT_NE(Tray().ShownTip(), L"Tavenor 1.0") << "the tip counts down";
+    Settle(600);
+    EXPECT_NE(Tray().ShownTip(), L"Tavenor 1.0 CZ") << "the tip counts down";
+    EXPECT_EQ(Tray().ShownTip(), Widen(Form1->ikona.Tip()));
 
     // The message dialog gets its window when it first shows.
     ASSERT_TRUE(RunUntil([] { return IsWindowVisible(Window(*Form3)) != FALSE; }, 8000)) << "the alarm fired its message";
@@ -149,7 +151,8 @@ TEST_F(AlarmAndTrayTest, TheTrayIconHasItsHintAndMenuAndComesBackWithANewTaskbar
 {
     win32ui::TrayPeer& tray = Tray();
     EXPECT_TRUE(tray.InTray()) << "the icon is in the notification area";
-    EXPECT_EQ(tray.ShownTip(), L"Tavenor 1.0");
+    EXPECT_TRUE(RunUntil([&] { return tray.ShownTip() == L"Tavenor 1.0 CZ"; }, 3000))
+        << "with no alarm the tick names the program in the tip: " << win32ui::Narrow(tray.ShownTip());
 
     const std::vector<MenuLine> lines = MenuLines();
     const std::vector<std::wstring> captions = {L"Minimalizovat", L"", L"Vypnout počítač", L"Restartovat počítač",
