@@ -33,8 +33,8 @@ BrandingText "Tavenor ${VERSION}"
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\tavenor.exe"
-!define MUI_FINISHPAGE_RUN_TEXT "Spustit Tavenor"
+; No "run now" on the last page: the installer runs as administrator, and so would the program.
+!define MUI_FINISHPAGE_TEXT "Tavenor ${VERSION} je nainstalován. Spustíte jej z nabídky Start, položkou Tavenor."
 !insertmacro MUI_PAGE_FINISH
 
 !insertmacro MUI_UNPAGE_CONFIRM

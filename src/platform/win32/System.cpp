@@ -61,6 +61,31 @@ bool FolderTakesNewFiles(const std::string& folder)
     return true;
 }
 
+// Whether folder lies inside one of the system's program folders (Program Files and its 32-bit
+// twin). A program there was installed, and its user's files belong in %APPDATA%, also when this
+// user could write there: a run started elevated (by the installer's last page, or as an
+// administrator) or under wine, which runs everything as an administrator.
+bool InsideProgramFiles(const std::string& folder)
+{
+    std::wstring path = WidePath(folder);
+    for (const KNOWNFOLDERID* known : {&FOLDERID_ProgramFiles, &FOLDERID_ProgramFilesX86}) {
+        wchar_t* programs = nullptr;
+        std::wstring prefix;
+        if (::SHGetKnownFolderPath(*known, 0, nullptr, &programs) == S_OK && programs != nullptr)
+            prefix = programs;
+        ::CoTaskMemFree(programs);
+        while (!prefix.empty() && prefix.back() == L'\\')
+            prefix.pop_back();
+        if (prefix.empty() || path.size() < prefix.size())
+            continue;
+        const bool samePrefix = ::CompareStringOrdinal(path.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                                       static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+        if (samePrefix && (path.size() == prefix.size() || path[prefix.size()] == L'\\'))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string SystemExecutablePath()
@@ -94,7 +119,8 @@ std::string SystemDataFolder(const std::string& executableFolder)
 
 bool SystemIsPortableFolder(const std::string& executableFolder)
 {
-    return FileExists(JoinPath(executableFolder, "names.dat")) && FolderTakesNewFiles(executableFolder);
+    return FileExists(JoinPath(executableFolder, "names.dat")) && !InsideProgramFiles(executableFolder) &&
+           FolderTakesNewFiles(executableFolder);
 }
 
 std::optional<std::string> SystemLoginName()
