@@ -17,6 +17,8 @@ packages=(
   at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 python3-xlib
   # generated sound files for the tests
   sox libsox-fmt-mp3 lame
+  # a faked clock for the daylight-saving test
+  faketime
   # benchmarks (scripts/bench.sh): the map waiter, arithmetic
   libx11-dev bc
   # packaging

@@ -21,6 +21,7 @@ void AlarmEngine::Tick()
     } catch (const std::exception&) {
     }
 
+    FollowWallClock();
     if (record_.Armed && host_.Cancelled() == 0) {
         const TDateTime now = Now();
         if (now >= record_.AlarmAt && IsLatePowerAlarm(record_, now))
@@ -33,6 +34,28 @@ void AlarmEngine::Tick()
     }
 
     UpdateTrayHint();
+}
+
+void AlarmEngine::FollowWallClock()
+{
+    const TDateTime jump = wallClock_.Read(Now(), sysutils::CurrentClock().ElapsedMs());
+    // An alarm put in place since the last tick without NoteArming (restored, or set directly)
+    // took its instant from the wall clock as it is now.
+    const bool armedSinceLastTick = record_.ArmedAt != seenArmedAt_;
+    if (jump != 0 && record_.Armed && !record_.AtSetTime && !armedSinceLastTick) {
+        record_.AlarmAt += jump;
+        record_.ArmedAt += jump;
+    }
+    seenArmedAt_ = record_.ArmedAt;
+}
+
+void AlarmEngine::NoteArming()
+{
+    // A failed arming leaves the old alarm, which still has the jump to follow.
+    if (record_.ArmedAt == seenArmedAt_)
+        return;
+    wallClock_.Read(Now(), sysutils::CurrentClock().ElapsedMs());
+    seenArmedAt_ = record_.ArmedAt;
 }
 
 void AlarmEngine::FireAlarm()

@@ -4,6 +4,7 @@
 
 #include "app/AlarmHost.h"
 #include "app/AlarmRecord.h"
+#include "app/WallClockWatch.h"
 
 namespace tavenor {
 
@@ -24,6 +25,9 @@ public:
     // A power alarm found more than a minute late: set one warning lead from `now`, and warned.
     void WarnLatePowerAlarm(TDateTime now);
     void UpdateTrayHint();
+    // After an arming: an alarm armed now took its instant from the wall clock as it is now, so
+    // a jump of the clock before this moment does not concern it.
+    void NoteArming();
 
     // The tray menu's "Zrušit alarm": asks, disarms, says so.
     void CancelFromTray();
@@ -33,8 +37,15 @@ public:
     bool CancelFromWarning(const std::function<int()>& ask);
 
 private:
+    // A kitchen timer measures real time: when the wall clock jumps, its instant moves along, so
+    // that the hint, the warning and the firing stay true. An alarm clock keeps its wall-clock
+    // instant.
+    void FollowWallClock();
+
     AlarmRecord& record_;
     AlarmHost& host_;
+    WallClockWatch wallClock_;
+    TDateTime seenArmedAt_ = 0;
 };
 
 inline constexpr const char* CancelQuestion = "Opravdu chcete zrušit alarm?";

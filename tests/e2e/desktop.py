@@ -88,13 +88,15 @@ class Desktop:
 
     # The program.
 
-    def run_program(self, executable, extra_env=None):
+    def run_program(self, executable, extra_env=None, launcher=()):
+        """Starts the program, through `launcher` (an argument vector put before it) when given."""
         env = dict(self.env)
         env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb",
                     "QT_ACCESSIBILITY": "1"})
         env.update(extra_env or {})
         self.program_log = open(os.path.join(self.screenshot_folder, "program.log"), "wb")
-        self.program = self.virtual.spawn([executable], env=env, stdout=self.program_log, stderr=subprocess.STDOUT)
+        self.program = self.virtual.spawn(list(launcher) + [executable], env=env, stdout=self.program_log,
+                                          stderr=subprocess.STDOUT)
         return self.program
 
     def application(self, name="tavenor", timeout=30):

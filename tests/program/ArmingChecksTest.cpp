@@ -21,6 +21,7 @@ public:
     sysutils::TDateTime now = 0;
     sysutils::TDateTime LocalNow() override { return now; }
     std::int64_t MonotonicMs() override { return 0; }
+    std::int64_t ElapsedMs() override { return 0; }
 };
 
 class FakeArmingHost : public ArmingHost {

@@ -29,7 +29,7 @@ protected:
         platform.loop.At(sinceStart - std::chrono::milliseconds(platform.loop.MonotonicMs()), std::move(action));
     }
     // The machine sleeps for `duration`: the clocks move on, no timer runs.
-    void Sleep(std::chrono::milliseconds duration) { platform.loop.JumpClock(duration); }
+    void Sleep(std::chrono::milliseconds duration) { platform.loop.Suspend(duration); }
     static bool WarningOpen() { return Form2->Visible() && Form2->InModalWait(); }
     bool Terminated() const { return vcl::Application->Terminated(); }
 

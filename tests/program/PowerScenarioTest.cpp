@@ -65,13 +65,13 @@ TEST_F(PowerScenarioTest, AfterStandbyAnAlarmStillAheadCountsOnAndOneThatPassedF
     Main().Aktivovatspornreim1.UserClick();
     EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::Standby));
     EXPECT_TRUE(Main().Record().Armed) << "standby leaves the record as it was";
-    platform.loop.JumpClock(1h); // asleep for an hour
+    platform.loop.Suspend(1h); // asleep for an hour
     Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), "2:00:00");
     EXPECT_FALSE(Form3->Visible());
 
     Main().Aktivovatspornreim1.UserClick();
-    platform.loop.JumpClock(3h); // asleep past the alarm
+    platform.loop.Suspend(3h); // asleep past the alarm
     Advance(500ms);
     EXPECT_TRUE(Form3->Visible()) << "the first tick after the resume fires it";
     EXPECT_EQ(Main().ikona.Hint(), ProductText);

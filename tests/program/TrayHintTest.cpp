@@ -80,7 +80,7 @@ TEST_F(TrayHintTest, CountsDownEachTickAndTheFiringTickEndsWithTheProductText)
     Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), "2 dny, 0:00:08") << "the hint is rewritten in every tick";
 
-    platform.loop.JumpClock(48h); // two days pass in standby
+    platform.loop.Suspend(48h); // two days pass in standby
     Advance(500ms);
     EXPECT_EQ(Main().ikona.Hint(), "0:00:08");
     bool fired = false;

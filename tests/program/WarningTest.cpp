@@ -111,7 +111,7 @@ TEST_F(WarningTest, AWarningFirstDueAfterTheAlarmsInstantGivesWayToTheAlarm)
     Start();
     ArmDirectly(DirectAlarm(atNotice, 10200ms, 5s));
     Advance(2s);
-    platform.loop.JumpClock(20s); // the machine slept past both instants
+    platform.loop.Suspend(20s); // the machine slept past both instants
     Advance(500ms);
     EXPECT_TRUE(Form3->Visible()) << "the first tick after the jump fires the alarm";
     EXPECT_EQ(Form2->ShownAt, 0) << "the warning never opens";

@@ -156,7 +156,7 @@ protected:
             EXPECT_FALSE(Terminated());
             EXPECT_TRUE(Form1->Visible()) << "the main window stays open";
             // The machine resumes an hour later: the program ticks on.
-            platform.loop.JumpClock(1h);
+            platform.loop.Suspend(1h);
             const std::string before = Form1->Label1.Caption();
             Advance(500ms);
             EXPECT_NE(Form1->Label1.Caption(), before) << "the clock goes on after the resume";

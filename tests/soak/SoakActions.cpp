@@ -83,11 +83,15 @@ void SoakWorld::RunStep(const Step& step)
         }
         break;
     case StepKind::Standby:
-        platform_->loop.JumpClock(std::chrono::minutes(1 + Roll(600)));
+        platform_->loop.Suspend(std::chrono::minutes(1 + Roll(600)));
         break;
-    case StepKind::DaylightSaving:
-        platform_->loop.JumpClock(Roll(2) == 0 ? 1h : -1h);
+    case StepKind::DaylightSaving: {
+        const std::chrono::hours jump = Roll(2) == 0 ? 1h : -1h;
+        platform_->loop.JumpClock(jump);
+        // A kitchen timer follows the jump at the next tick; an alarm clock keeps its instant.
+        wallJump_ += std::chrono::duration<double, std::chrono::days::period>(jump).count();
         break;
+    }
     case StepKind::Advance:
         AdvanceTime();
         advanced = true;
@@ -244,6 +248,7 @@ void SoakWorld::Arm(int mode)
         Fail("arming left the main window shown");
     message_ = message;
     armings_.push_back({kind, mode == amClock, expected.alarmAt, 0, 0, false});
+    wallJump_ = 0;
     current_ = id;
     armed_ = true;
     fromMainThisRun_ = true;

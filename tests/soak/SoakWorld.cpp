@@ -1,5 +1,6 @@
 #include "soak/SoakWorld.h"
 
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -350,6 +351,18 @@ void SoakWorld::ScanEvents()
     sound.ClearLog();
 }
 
+bool SoakWorld::FollowedTheWallClock(Arming& arming)
+{
+    if (arming.clock || wallJump_ == 0)
+        return false;
+    const sysutils::TDateTime movedTo = Main().Record().AlarmAt;
+    if (std::fabs(movedTo - (arming.alarmAt + wallJump_)) > sysutils::OneMillisecond)
+        return false;
+    arming.alarmAt = movedTo;
+    wallJump_ = 0;
+    return true;
+}
+
 bool SoakWorld::SetAnewAfterALateResume(Arming& arming)
 {
     // A power alarm found more than a minute late is set at least a minute after the tick that
@@ -379,7 +392,7 @@ void SoakWorld::CheckInvariants(bool afterAdvance)
         Fail(std::string("\"Zrušit alarm\" is ") + (itemExpected ? "hidden" : "visible") + " against the rules");
     if (armed_ && current_ >= 0) {
         Arming& arming = armings_[static_cast<std::size_t>(current_)];
-        if (record.AlarmAt != arming.alarmAt && !SetAnewAfterALateResume(arming))
+        if (record.AlarmAt != arming.alarmAt && !FollowedTheWallClock(arming) && !SetAnewAfterALateResume(arming))
             Fail("the armed instant changed without an arming");
         if (Main().Tag() != (cancelledInWarning_ ? 1 : 0))
             Fail("Cancelled differs from the answers given");

@@ -78,7 +78,9 @@ private:
     void HoldMaybe();
     void AnswerWarningDialog();
     void ScanEvents();
-    // Whether the record's instant moved as a late power alarm's does; the model follows it.
+    // Whether the record's instant moved as a kitchen timer's does after the wall clock jumped,
+    // or as a late power alarm's does; the model follows it.
+    bool FollowedTheWallClock(Arming& arming);
     bool SetAnewAfterALateResume(Arming& arming);
     void OnTick();
     void CheckInvariants(bool afterAdvance);
@@ -97,6 +99,7 @@ private:
 
     std::vector<Arming> armings_;
     int current_ = -1;           // the arming the record holds while armed
+    sysutils::TDateTime wallJump_ = 0; // how far the wall clock jumped since the timer last followed it
     bool armed_ = false;
     bool fromMainThisRun_ = false;
     bool cancelledInWarning_ = false;

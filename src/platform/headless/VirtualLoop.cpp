@@ -48,6 +48,12 @@ void VirtualLoop::JumpClock(std::chrono::milliseconds by)
     wallAtZero_ += std::chrono::duration<double, std::chrono::days::period>(by).count();
 }
 
+void VirtualLoop::Suspend(std::chrono::milliseconds duration)
+{
+    JumpClock(duration);
+    sleptMs_ += duration.count();
+}
+
 void VirtualLoop::StartTimer(vcl::TTimer& timer)
 {
     const std::uint64_t generation = ++sequence_;

@@ -25,12 +25,18 @@ public:
 
     VirtualLoop();
 
-    // Wall clock.
+    // The clocks. Timers run on the monotonic clock; the elapsed-time clock runs with it and also
+    // counts the time the machine slept.
     sysutils::TDateTime LocalNow() override;
     std::int64_t MonotonicMs() override { return nowMs_; }
+    std::int64_t ElapsedMs() override { return nowMs_ + sleptMs_; }
     void SetWallClock(sysutils::TDateTime now);
-    // Moves the wall clock without running anything: standby, resume, a daylight-saving change.
+    // Moves the wall clock alone, without running anything: a clock set by hand or by the
+    // network, a daylight-saving change.
     void JumpClock(std::chrono::milliseconds by);
+    // The machine sleeps for `duration`: the wall clock and the elapsed-time clock move on, the
+    // monotonic clock stands, and no timer runs meanwhile.
+    void Suspend(std::chrono::milliseconds duration);
 
     void StartTimer(vcl::TTimer& timer) override;
     void StopTimer(vcl::TTimer& timer) override;
@@ -58,6 +64,7 @@ private:
     bool RunNext(std::int64_t limitMs);
 
     std::int64_t nowMs_ = 0;
+    std::int64_t sleptMs_ = 0;
     sysutils::TDateTime wallAtZero_ = 0;
     std::uint64_t sequence_ = 0;
     Queue queue_;

@@ -13,6 +13,8 @@
 #include <QPixmap>
 #include <QTranslator>
 
+#include <ctime>
+
 #include "platform/qt/Accessibility.h"
 #include "platform/qt/ButtonPeer.h"
 #include "platform/qt/CaretRest.h"
@@ -105,6 +107,14 @@ sysutils::TDateTime QtPlatform::LocalNow()
 std::int64_t QtPlatform::MonotonicMs()
 {
     return monotonic_->elapsed();
+}
+
+std::int64_t QtPlatform::ElapsedMs()
+{
+    // CLOCK_BOOTTIME goes on while the machine sleeps, unlike CLOCK_MONOTONIC, and nobody sets it.
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void QtPlatform::StartTimer(vcl::TTimer& timer)

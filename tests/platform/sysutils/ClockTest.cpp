@@ -14,6 +14,7 @@ public:
     std::int64_t monotonicMs = 0;
     TDateTime LocalNow() override { return localNow; }
     std::int64_t MonotonicMs() override { return monotonicMs; }
+    std::int64_t ElapsedMs() override { return monotonicMs; }
 };
 
 // Each test starts and ends with no clock installed, whatever it installs in between.
