@@ -102,6 +102,13 @@ std::int64_t Win32Platform::MonotonicMs()
     return static_cast<std::int64_t>(GetTickCount64());
 }
 
+std::int64_t Win32Platform::ElapsedMs()
+{
+    // GetTickCount64 counts the time the machine sleeps or hibernates too (the unbiased interrupt
+    // time would not), and nobody sets it.
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
 void Win32Platform::StartTimer(vcl::TTimer& timer)
 {
     StopTimer(timer);

@@ -41,6 +41,7 @@ public:
     // sysutils::Clock
     sysutils::TDateTime LocalNow() override;
     std::int64_t MonotonicMs() override;
+    std::int64_t ElapsedMs() override;
 
     // vcl::EventLoop
     void StartTimer(vcl::TTimer& timer) override;
