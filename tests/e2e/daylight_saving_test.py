@@ -16,10 +16,9 @@ import re
 import shutil
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Skip, wait_for  # noqa: E402
+from desktop import run_scenario  # noqa: E402
 from program_test import check, pick, set_checked  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
@@ -66,34 +65,14 @@ def scenario(desktop, executable):
     check(fired_after <= duration + 5, "the %d s timer fired late, after %.1f s" % (duration, fired_after))
     check(re.fullmatch(r"3:00:\d\d", clock.name or ""), "the clock went over to summer time: %r" % clock.name)
     desktop.press(desktop.by_name(notice, "OK", "push button"))
-    return shot
+    return [shot]
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
     if shutil.which("faketime") is None:
         print("SKIPPED: faketime is not installed")
         return 77
-    executable, shots_folder = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    desktop = Desktop(shots_folder)
-    try:
-        desktop.start()
-        scenario(desktop, executable)
-        return 0
-    except Skip as reason:
-        print("SKIPPED: %s" % reason)
-        return 77
-    except Exception:
-        traceback.print_exc()
-        log = os.path.join(shots_folder, "program.log")
-        if os.path.exists(log):
-            print("--- the program's output ---")
-            print(open(log, encoding="utf-8", errors="replace").read())
-        return 1
-    finally:
-        desktop.close()
+    return run_scenario(__doc__, scenario)
 
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from virtual_desktop import VirtualDesktop, find_window, open_display, painted, wait_for  # noqa: E402,F401
@@ -331,3 +332,32 @@ def keysym(char):
         return names[char]
     code = ord(char)
     return code if code < 0x100 else 0x01000000 | code
+
+
+def run_scenario(doc, scenario):
+    """The main of an end-to-end test: `scenario(desktop, executable)` on a fresh desktop, from
+    the command line <tavenor executable> <screenshot folder>. Exit status 0 on success, 77 when
+    the accessibility layer cannot start here, 1 on a failure (with the program's output)."""
+    if len(sys.argv) != 3:
+        print(doc)
+        return 2
+    executable, shots_folder = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    desktop = Desktop(shots_folder)
+    try:
+        desktop.start()
+        shots = scenario(desktop, executable)
+        if shots:
+            print("screenshots: " + ", ".join(shots))
+        return 0
+    except Skip as reason:
+        print("SKIPPED: %s" % reason)
+        return 77
+    except Exception:
+        traceback.print_exc()
+        log = os.path.join(shots_folder, "program.log")
+        if os.path.exists(log):
+            print("--- the program's output ---")
+            print(open(log, encoding="utf-8", errors="replace").read())
+        return 1
+    finally:
+        desktop.close()

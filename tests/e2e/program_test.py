@@ -18,10 +18,9 @@ import os
 import re
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Skip, wait_for  # noqa: E402
+from desktop import run_scenario, wait_for  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
 CZECH_WEEKDAYS = "pondělí|úterý|středa|čtvrtek|pátek|sobota|neděle"
@@ -168,28 +167,7 @@ def scenario(desktop, executable):
 
 
 def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    executable, shots_folder = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    desktop = Desktop(shots_folder)
-    try:
-        desktop.start()
-        shots = scenario(desktop, executable)
-        print("screenshots: " + ", ".join(shots))
-        return 0
-    except Skip as reason:
-        print("SKIPPED: %s" % reason)
-        return 77
-    except Exception:
-        traceback.print_exc()
-        log = os.path.join(shots_folder, "program.log")
-        if os.path.exists(log):
-            print("--- the program's output ---")
-            print(open(log, encoding="utf-8", errors="replace").read())
-        return 1
-    finally:
-        desktop.close()
+    return run_scenario(__doc__, scenario)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/sysutils/Conversions.h"
+#include "program/AlarmEntry.h"
 #include "platform/sysutils/DateTime.h"
 #include "support/ProgramFixture.h"
 
@@ -125,33 +126,38 @@ protected:
     // The fields of the main window for the subject, armed now with its warning.
     void Arm(Subject subject)
     {
-        TForm1& form = Main();
-        const bool clock = subject == Subject::Clock40s;
-        form.ComboBox1.UserPick(clock ? amClock : amTimer);
-        if (clock) {
+        AlarmEntry entry;
+        entry.message = "Čas";
+        entry.warn = true;
+        switch (subject) {
+        case Subject::Timer40s:
+            entry.seconds = "40";
+            entry.lead = "10";
+            entry.leadUnit = 0;
+            break;
+        case Subject::Timer2h:
+            entry.hours = "2";
+            entry.lead = "5";
+            entry.leadUnit = 1;
+            break;
+        case Subject::Clock40s: {
             const TDateTime at = Now() + 40 * sysutils::OneSecond;
             const sysutils::CalendarDate date = sysutils::DecodeDate(at);
             const sysutils::TimeOfDay time = sysutils::DecodeTime(at);
-            form.Edit6.UserSetText(sysutils::IntToStr(date.year));
-            form.Edit5.UserSetText(sysutils::IntToStr(date.month));
-            form.Edit4.UserSetText(sysutils::IntToStr(date.day));
-            form.Edit1.UserSetText(sysutils::IntToStr(time.hour));
-            form.Edit2.UserSetText(sysutils::IntToStr(time.minute));
-            form.Edit3.UserSetText(sysutils::IntToStr(time.second));
-        } else {
-            const bool long_ = subject == Subject::Timer2h;
-            form.Edit1.UserSetText(long_ ? "2" : "0");
-            form.Edit2.UserSetText("0");
-            form.Edit3.UserSetText(long_ ? "0" : "40");
+            entry.mode = amClock;
+            entry.hours = sysutils::IntToStr(time.hour);
+            entry.minutes = sysutils::IntToStr(time.minute);
+            entry.seconds = sysutils::IntToStr(time.second);
+            entry.day = sysutils::IntToStr(date.day);
+            entry.month = sysutils::IntToStr(date.month);
+            entry.year = sysutils::IntToStr(date.year);
+            entry.lead = "10";
+            entry.leadUnit = 0;
+            break;
         }
-        form.Edit7.UserSetText("Čas");
-        if (!form.CheckBox2.Checked())
-            form.CheckBox2.UserClick();
-        const bool minutes = subject == Subject::Timer2h;
-        form.ComboBox3.UserPick(minutes ? 1 : 0);
-        form.Edit8.UserSetText(minutes ? "5" : "10");
-        form.BitBtn1.UserClick();
-        ASSERT_TRUE(form.Record().Armed) << "the row's alarm arms";
+        }
+        FillAndActivate(Main(), entry);
+        ASSERT_TRUE(Main().Record().Armed) << "the row's alarm arms";
     }
 };
 
@@ -217,15 +223,11 @@ class JumpAroundArmingTest : public ProgramFixture {
 protected:
     void ArmTimer40s()
     {
-        TForm1& form = Main();
-        form.ComboBox1.UserPick(amTimer);
-        form.Edit1.UserSetText("0");
-        form.Edit2.UserSetText("0");
-        form.Edit3.UserSetText("40");
-        if (form.CheckBox2.Checked())
-            form.CheckBox2.UserClick();
-        form.BitBtn1.UserClick();
-        ASSERT_TRUE(form.Record().Armed);
+        AlarmEntry entry;
+        entry.seconds = "40";
+        entry.warn = false;
+        FillAndActivate(Main(), entry);
+        ASSERT_TRUE(Main().Record().Armed);
     }
     void ExpectFiresAt40Point5()
     {
