@@ -14,10 +14,9 @@ skipped), 1 on a failure.
 import os
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Skip, wait_for  # noqa: E402
+from desktop import run_scenario, wait_for  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
 
@@ -63,15 +62,7 @@ def text_of(field):
 
 
 def open_tray_menu(desktop, app):
-    x, y = desktop.tray_centre()
-    for attempt in range(3):
-        desktop.atspi.Registry.generateMouseEvent(x, y, "b3c")
-        try:
-            wait_for("the tray menu to open", desktop.popup_open, 5)
-            break
-        except AssertionError:
-            if attempt == 2:
-                raise
+    desktop.open_tray_menu()
 
     def menu():
         for index in range(app.childCount):
@@ -168,29 +159,5 @@ def scenario(desktop, executable):
     print("tray menu: items read and O aplikaci... chosen through AT-SPI, Konec by the keyboard")
 
 
-def main():
-    if len(sys.argv) != 3:
-        print(__doc__)
-        return 2
-    executable, shots_folder = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    desktop = Desktop(shots_folder)
-    try:
-        desktop.start()
-        scenario(desktop, executable)
-        return 0
-    except Skip as reason:
-        print("SKIPPED: %s" % reason)
-        return 77
-    except Exception:
-        traceback.print_exc()
-        log = os.path.join(shots_folder, "program.log")
-        if os.path.exists(log):
-            print("--- the program's output ---")
-            print(open(log, encoding="utf-8", errors="replace").read())
-        return 1
-    finally:
-        desktop.close()
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_scenario(__doc__, scenario))

@@ -273,19 +273,22 @@ class Desktop:
         finally:
             connection.close()
 
-    def tray_menu(self, keys, screenshot=None):
-        """Opens the tray icon's menu with the right button and works it with the keyboard (the
-        menu is not on the accessibility bus): "Down" from nothing selects the first item, "Up"
-        the last."""
+    def open_tray_menu(self):
+        """Opens the tray icon's menu with the right button."""
         x, y = self.tray_centre()
         for attempt in range(3):
             self.atspi.Registry.generateMouseEvent(x, y, "b3c")
             try:
                 wait_for("the tray menu to open", self.popup_open, 5)
-                break
+                return
             except AssertionError:
                 if attempt == 2:
                     raise
+
+    def tray_menu(self, keys, screenshot=None):
+        """Opens the tray icon's menu and works it with the keyboard: "Down" from nothing selects
+        the first item, "Up" the last."""
+        self.open_tray_menu()
         time.sleep(0.3)  # the menu takes the keyboard once it is shown
         if screenshot:
             subprocess.run(["import", "-window", "root", os.path.join(self.screenshot_folder, screenshot)],
