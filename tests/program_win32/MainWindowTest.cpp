@@ -2,15 +2,21 @@
 // with its text and state, and what the user types or clicks reaching the field rules.
 
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "Win32Program.h"
 #include "platform/vcl/ComboBox.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/Label.h"
 #include "platform/win32ui/EditPeer.h"
+#include "platform/win32ui/FormPeer.h"
 #include "platform/win32ui/WideText.h"
 #include "ui/Tavenor.h"
+
+#include <dlgs.h> // after the Windows headers it needs
 
 namespace tavenor::testing {
 namespace {
@@ -204,6 +210,64 @@ TEST_F(MainWindowTest, ListsAndCheckBoxesReachTheEnablingRules)
     EXPECT_EQ(SendMessageW(sound, BM_GETCHECK, 0, 0), BST_CHECKED);
     EXPECT_TRUE(IsWindowEnabled(Window(Form1->Edit9)));
     EXPECT_TRUE(IsWindowEnabled(Window(Form1->BitBtn4)));
+}
+
+TEST_F(MainWindowTest, HledatOpensTheSystemsFileDialogAndTheChosenPathFillsTheField)
+{
+    const std::string sound = folders->ProgramFolder() + "/budík.wav";
+    {
+        std::ofstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(sound.c_str())), std::ios::binary);
+        file << "RIFF";
+    }
+    SendMessageW(Window(Form1->CheckBox3), BM_CLICK, 0, 0);
+    ASSERT_TRUE(IsWindowEnabled(Window(Form1->BitBtn4)));
+
+    std::wstring filter;
+    bool ownerDisabled = false;
+    WhenWindowAppears(L"Otevřít", [&](HWND dialog) {
+        After(300, [&, dialog] {
+            ownerDisabled = !IsWindowEnabled(Window(*Form1));
+            KeepScreenshot(dialog, "open-dialog");
+            // The file name box of the system's dialog, by its standard control id.
+            std::wstring path = Widen(sound);
+            for (wchar_t& c : path)
+                if (c == L'/')
+                    c = L'\\';
+            SetDlgItemTextW(dialog, cmb13, path.c_str());
+            SetDlgItemTextW(dialog, edt1, path.c_str());
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    });
+    PostMessageW(Window(Form1->BitBtn4), BM_CLICK, 0, 0);
+    ASSERT_TRUE(RunUntil([] { return !Form1->Edit9.Text().empty(); }, 8000)) << "a file was chosen";
+    EXPECT_TRUE(ownerDisabled) << "the dialog belongs to the main window while it is open";
+    std::string chosen = Form1->Edit9.Text();
+    for (char& c : chosen)
+        if (c == '\\')
+            c = '/';
+    EXPECT_EQ(std::filesystem::path(reinterpret_cast<const char8_t*>(chosen.c_str())).filename().u8string(), u8"budík.wav");
+    EXPECT_EQ(TextOf(Window(Form1->Edit9)), Widen(Form1->Edit9.Text()));
+}
+
+TEST_F(MainWindowTest, HintsAreTheControlsTooltips)
+{
+    auto* form = dynamic_cast<win32ui::FormPeer*>(Form1->Peer());
+    ASSERT_NE(form, nullptr);
+    struct Row {
+        vcl::TControl* control;
+        const wchar_t* hint;
+    };
+    for (const Row& row : {Row{&Form1->Edit1, L"hodiny času alarmu"}, Row{&Form1->ComboBox4, L"barva pozadí všech dialogů"},
+                           Row{&Form1->BitBtn2, L"ukončí aplikaci"}, Row{&Form1->Label15, L"kdo má svátek"}}) {
+        wchar_t text[256] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        tool.hwnd = GetParent(Window(*row.control));
+        tool.uId = reinterpret_cast<UINT_PTR>(Window(*row.control));
+        tool.lpszText = text;
+        SendMessageW(form->ToolTips(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_EQ(std::wstring(text), row.hint) << win32ui::Narrow(row.hint);
+    }
 }
 
 } // namespace

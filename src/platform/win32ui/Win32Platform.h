@@ -9,6 +9,7 @@
 #include "platform/sysutils/Clock.h"
 #include "platform/tray/CoolTrayIcon.h"
 #include "platform/vcl/WidgetSet.h"
+#include "platform/win32ui/Accessibility.h"
 #include "platform/win32ui/GdiCache.h"
 #include "platform/win32ui/WinApi.h"
 
@@ -30,6 +31,7 @@ public:
 
     HINSTANCE Instance() const { return instance_; }
     GdiCache& Gdi() { return gdi_; }
+    Accessibility& Access() { return access_; }
     // A hidden window that holds controls whose parent has no window yet.
     HWND ParkingWindow() const { return hidden_; }
     int NextControlId() { return ++lastControlId_; }
@@ -63,6 +65,7 @@ private:
     void Tick(UINT_PTR id);
 
     HINSTANCE instance_;
+    Accessibility access_;
     GdiCache gdi_;
     HWND hidden_ = nullptr;
     int lastControlId_ = 100;

@@ -49,6 +49,7 @@ WindowPeer::~WindowPeer()
     if (subclassed_)
         RemoveWindowSubclass(handle, SubclassProc, SubclassId);
     handle_ = nullptr;
+    platform_.Access().Forget(handle);
     DestroyWindow(handle);
 }
 
@@ -234,6 +235,9 @@ void WindowPeer::Update(Property property)
     case Property::Focus: ApplyFocus(); break;
     default: break;
     }
+    // A button's name is its caption.
+    if (property == Property::Caption)
+        ApplyHint();
     if (handle_)
         UpdateOwn(property);
     updating_ = wasUpdating;
@@ -286,6 +290,7 @@ void WindowPeer::ApplyHint()
 {
     if (FormPeer* form = Form(); form && form != this)
         form->SetToolTip(handle_, control_.Hint());
+    platform_.Access().Annotate(handle_, control_.AccessibleName(), control_.AccessibleDescription());
 }
 
 vcl::TColor WindowPeer::BackgroundColour() const
