@@ -16,6 +16,8 @@
 namespace os {
 namespace {
 
+using testing::Listing;
+using testing::ModeOf;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -23,26 +25,17 @@ using testing::WriteBytes;
 constexpr const char* kUserKey = "\\SOFTWARE\\Orvelin\\Tavenor\\alice\\";
 constexpr const char* kHeader = "Windows Registry Editor Version 5.00\n";
 
-unsigned ModeOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
-// The names in a folder, sorted.
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class RegistryFile : public ::testing::Test {
 protected:
     void TearDown() override { SetHiveFaultForTesting(std::nullopt); }
+
+    // An empty config folder with a hive of these bytes.
+    void BeginWith(const std::string& bytes)
+    {
+        std::filesystem::remove_all(configFolder);
+        std::filesystem::create_directories(configFolder);
+        WriteBytes(hivePath, bytes);
+    }
 
     TempFolder folder;
     std::string configFolder = folder / "config/Orvelin/Tavenor";
@@ -237,9 +230,7 @@ TEST_F(RegistryFile, ADamagedHiveIsSetAsideAndAFreshOneBegins)
     };
     for (const Damage& row : cases) {
         SCOPED_TRACE(row.what);
-        std::filesystem::remove_all(configFolder);
-        std::filesystem::create_directories(configFolder);
-        WriteBytes(hivePath, row.bytes);
+        BeginWith(row.bytes);
 
         TRegistry registry(hivePath);
         ASSERT_TRUE(registry.OpenKey(kUserKey, true)) << "the open succeeds on the fresh hive";
@@ -321,9 +312,7 @@ TEST_F(RegistryFile, AHiveThatIsOnlyWrittenDifferentlyIsReadAsTheSameText)
     };
     for (const Damage& row : cases) {
         SCOPED_TRACE(row.what);
-        std::filesystem::remove_all(configFolder);
-        std::filesystem::create_directories(configFolder);
-        WriteBytes(hivePath, row.bytes);
+        BeginWith(row.bytes);
 
         TRegistry registry(hivePath);
         ASSERT_TRUE(registry.OpenKey(kUserKey, false));

@@ -25,25 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::AsUnprivilegedUser;
 using testing::GiveToUnprivilegedUser;
+using testing::Listing;
+using testing::ModeOf;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
-
-unsigned ModeOf(const std::string& path)
-{
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
-std::vector<std::string> Listing(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Runs a call that must come back at once (a FIFO must not block it); a call that hangs fails
 // the test after a generous wait instead of hanging the run.
