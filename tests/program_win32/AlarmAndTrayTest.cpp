@@ -2,10 +2,15 @@
 // an alarm armed from the window with its warning and its message, the tray icon with its hint
 // and menu, and the screenshots of every window kept in the build tree.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "Win32Program.h"
+#include "platform/vcl/Application.h"
 #include "platform/win32ui/EditPeer.h"
 #include "platform/win32ui/TrayPeer.h"
 #include "platform/win32ui/WideText.h"
@@ -220,6 +225,29 @@ TEST_F(AlarmAndTrayTest, TheAboutDialogShowsModallyWithItsTexts)
     EXPECT_EQ(name, L"Tavenor 1.0 CZ");
     EXPECT_TRUE(mainDisabled) << "the main window waits while the dialog is open";
     EXPECT_TRUE(IsWindowEnabled(Window(*Form1))) << "and works again after";
+}
+
+TEST_F(AlarmAndTrayTest, TheEndOfTheWindowsSessionStoresAsTheCloseBoxDoes)
+{
+    // A colour picked in the list, as the user does, is stored only by the close handler.
+    HWND colours = Window(Form1->ComboBox4);
+    SetFocus(colours);
+    SendMessageW(colours, WM_KEYDOWN, VK_DOWN, 1);
+    ASSERT_EQ(Form1->ComboBox4.ItemIndex(), 2);
+    const std::string path = folders->ProgramFolder() + "/Color.dat";
+    const auto stored = [&path] {
+        std::ifstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const std::string picked = std::to_string(Form1->Colour());
+    ASSERT_NE(stored(), picked);
+
+    HWND form = Window(*Form1);
+    EXPECT_EQ(SendMessageW(form, WM_QUERYENDSESSION, 0, 0), TRUE) << "the program lets the session end";
+    EXPECT_FALSE(vcl::Application->Terminated());
+    SendMessageW(form, WM_ENDSESSION, TRUE, 0);
+    EXPECT_TRUE(vcl::Application->Terminated()) << "the program ends with the session";
+    EXPECT_EQ(stored(), picked) << "the close handler stored the colour before the system could end the process";
 }
 
 } // namespace

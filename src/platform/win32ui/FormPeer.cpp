@@ -277,6 +277,17 @@ bool FormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         Form().UserCloseBox();
         result = 0;
         return true;
+    case WM_QUERYENDSESSION:
+        result = TRUE; // the program never holds the session up
+        return true;
+    case WM_ENDSESSION:
+        // The session ends: the main form closes as its close box closes it, so that its close
+        // handler stores the alarm and the colour before the system ends the process, which it
+        // may do as soon as this returns.
+        if (wParam && vcl::Application && vcl::Application->MainForm() == &Form() && !vcl::Application->Terminated())
+            Form().UserCloseBox();
+        result = 0;
+        return true;
     case WM_ACTIVATE:
         if (LOWORD(wParam) == WA_INACTIVE)
             return false;

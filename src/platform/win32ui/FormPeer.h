@@ -14,7 +14,8 @@ namespace win32ui {
 // hidden window, so they have none and stay up while the main form is minimized or in the tray.
 // The close box asks the model (UserCloseBox) and never closes the window by itself; minimizing
 // the main window is the application's minimize, and the system restoring it is its restore.
-// In a modal wait every other form is disabled until the wait ends.
+// In a modal wait every other form is disabled until the wait ends. When the Windows session
+// ends, the main form closes as by its close box, so that the alarm and the colour are stored.
 class FormPeer : public WindowPeer {
 public:
     FormPeer(Win32Platform& platform, vcl::TForm& form);
