@@ -270,5 +270,32 @@ TEST_F(MainWindowTest, HintsAreTheControlsTooltips)
     }
 }
 
+TEST_F(MainWindowTest, APickedColourPaintsTheWindowAndItsGroups)
+{
+    HWND form = Window(*Form1);
+    // Points of the background: beside the top row, and inside the alarm group between its rows.
+    const POINT points[] = {{3, 3}, {450, 264}};
+    const auto shown = [form](POINT point) {
+        ClientToScreen(form, &point);
+        HDC screen = GetDC(nullptr);
+        const COLORREF colour = GetPixel(screen, point.x, point.y);
+        ReleaseDC(nullptr, screen);
+        return colour;
+    };
+    for (POINT point : points)
+        EXPECT_EQ(shown(point), RGB(166, 202, 240)) << "sky blue, as designed, at " << point.x << "," << point.y;
+
+    HWND colours = Window(Form1->ComboBox4);
+    SetFocus(colours);
+    SendMessageW(colours, WM_KEYDOWN, VK_DOWN, 1);
+    SendMessageW(colours, WM_KEYDOWN, VK_DOWN, 1);
+    ASSERT_EQ(Form1->ComboBox4.Text(), "Zelená");
+    Settle(200);
+    const auto picked = static_cast<COLORREF>(Form1->Colour());
+    EXPECT_NE(picked, RGB(166, 202, 240));
+    for (POINT point : points)
+        EXPECT_EQ(shown(point), picked) << "the picked colour at " << point.x << "," << point.y;
+}
+
 } // namespace
 } // namespace tavenor::testing
