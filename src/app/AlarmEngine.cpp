@@ -100,6 +100,8 @@ void AlarmEngine::WarnLatePowerAlarm(TDateTime now)
 {
     const TDateTime lead = LateWarningLead(record_.WarningLead);
     record_.AlarmAt = now + lead;
+    // The saved alarm clock keeps the new instant, before the warning waits.
+    host_.AlarmChanged();
     // A warning still open from before the sleep counts down from the wrong moment: it makes way
     // for the new one, which counts down from the full lead.
     host_.HideWarning();

@@ -11,7 +11,9 @@
 #include "app/Warning.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
+#include "platform/os/Registry.h"
 #include "program/DirectArming.h"
+#include "program/SavedStateSupport.h"
 #include "support/ProgramFixture.h"
 
 namespace tavenor::testing {
@@ -90,6 +92,21 @@ TEST_P(EachLead, TheWarningOpensAfterTheResumeAndTheCountdownsEndPowersOff)
     EXPECT_FALSE(Form2->Visible()) << "the firing hides the dialog";
     EXPECT_THAT(platform.power.requests, ElementsAre(os::PowerRequest::PowerOff)) << "at the countdown's end";
     EXPECT_TRUE(Terminated());
+}
+
+TEST_P(EachLead, TheSavedAlarmClockHoldsTheNewInstantWhileTheWarningIsOpen)
+{
+    SleepThroughAPowerOff(GetParam().lead);
+    bool checked = false;
+    AtElapsed(1600ms, [&] {
+        checked = true;
+        os::TRegistry hive(ConfigFolderFile("registry.reg"));
+        ASSERT_TRUE(hive.OpenKey(AliceKey, false));
+        EXPECT_EQ(hive.ReadFloat("Kdy"), Main().Record().AlarmAt) << "a crash now would restore the new instant";
+        EXPECT_GT(Main().Record().AlarmAt, Now()) << "which lies ahead";
+    });
+    Advance(GetParam().toAction + 1s);
+    EXPECT_TRUE(checked);
 }
 
 TEST_P(EachLead, OkLetsThePowerOffGoAheadAtTheCountdownsEnd)
