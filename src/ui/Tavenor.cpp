@@ -6,6 +6,7 @@
 #include "calendar/NameDays.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
+#include "platform/vcl/Application.h"
 #include "ui/WindowDesign.h"
 
 namespace tavenor {
@@ -276,6 +277,9 @@ void TForm1::WireEvents()
     Timer1.SetOnTimer([this](vcl::TComponent*) { Timer1Timer(); });
     Timer2.SetOnTimer([this](vcl::TComponent*) { Timer2Timer(); });
     Timer3.SetOnTimer([this](vcl::TComponent*) { Timer3Timer(); });
+    // The session's end and a second start concern the program from its very start.
+    vcl::Application->OnEndSession = [this](vcl::TComponent*) { ApplicationEndSession(); };
+    vcl::Application->OnSecondStart = [this](vcl::TComponent*) { ApplicationSecondStart(); };
 
     const std::pair<vcl::TEdit*, vcl::TUpDown*> fields[] = {
         {&Edit1, &UpDown1}, {&Edit2, &UpDown2}, {&Edit3, &UpDown3},

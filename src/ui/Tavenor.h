@@ -122,6 +122,8 @@ public:
     void Konec1Click();
     void Timer2Timer();
     void Timer3Timer();
+    void ApplicationEndSession();
+    void ApplicationSecondStart();
 
 private:
     void DesignTopRow();

@@ -79,6 +79,25 @@ void TForm1::Konec1Click()
     vcl::Application->Terminate();
 }
 
+void TForm1::ApplicationEndSession()
+{
+    // What "Konec" in the tray menu stores; the application itself then ends, or runs on when
+    // the session was only saved.
+    vcl::TCloseAction action = vcl::TCloseAction::caHide;
+    FormClose(action);
+}
+
+void TForm1::ApplicationSecondStart()
+{
+    // The program was started again to get to it: the window comes back from the tray or the
+    // taskbar, in front, and the first item offers to hide it again.
+    ikona.ShowMainForm();
+    if (Obnovit1.Caption() != "Minimalizovat") {
+        Obnovit1.SetCaption("Minimalizovat");
+        LoadTrayItemGlyph("minimalizovat");
+    }
+}
+
 void TForm1::BitBtn2Click()
 {
     vcl::Application->Terminate();

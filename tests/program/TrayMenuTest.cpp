@@ -337,5 +337,74 @@ TEST_F(TrayMenuTest, AFailedStoreOnTheMenusKonecIsReportedAndTheProgramGoesOn)
     EXPECT_TRUE(Running()) << "Terminate is skipped when the close handler fails";
 }
 
+// Where the desktop has no tray, the window goes to the taskbar instead, so that it can always
+// be brought back.
+TEST_F(TrayMenuTest, WithoutATrayHidingMinimizesToTheTaskbarAndTheSystemsRestoreBringsItBack)
+{
+    platform.user.SetTrayAvailable(false);
+    Start();
+    struct Row {
+        const char* name;
+        std::function<void()> hide;
+    };
+    const Row rows[] = {
+        {"arming", [this] { ArmTimer(30, "Čaj"); }},
+        {"the minimize button", [this] { Main().UserMinimize(); }},
+        {"the tray's first item", [this] { Main().Obnovit1.UserClick(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.hide();
+        EXPECT_TRUE(Main().Visible()) << "the window is not hidden where nothing could show it again";
+        EXPECT_EQ(Main().WindowState(), vcl::TWindowState::wsMinimized) << "it waits on the taskbar";
+        EXPECT_TRUE(vcl::Application->Minimized());
+        EXPECT_EQ(Main().Obnovit1.Caption(), "Obnovit");
+
+        Main().UserRestore(); // its taskbar button
+        EXPECT_EQ(Main().WindowState(), vcl::TWindowState::wsNormal);
+        EXPECT_FALSE(vcl::Application->Minimized());
+        EXPECT_EQ(Main().Obnovit1.Caption(), "Minimalizovat") << "the restore reaction ran";
+        EXPECT_EQ(Main().Obnovit1.Bitmap().SourcePath(), GlyphFile("minimalizovat.bmp"));
+    }
+    EXPECT_TRUE(platform.user.ShownBoxes().empty());
+
+    // A tray that has come meanwhile takes the window as usual.
+    platform.user.SetTrayAvailable(true);
+    Main().Obnovit1.UserClick();
+    EXPECT_FALSE(Main().Visible()) << "hidden into the tray";
+    Main().Obnovit1.UserClick();
+    EXPECT_TRUE(Main().Visible());
+    EXPECT_EQ(Main().WindowState(), vcl::TWindowState::wsNormal);
+}
+
+// A second start of the program in the session asks this copy for its window.
+TEST_F(TrayMenuTest, ASecondStartBringsTheWindowBackFromTheTrayOrTheTaskbar)
+{
+    Start();
+    ArmClockAlarm(Now() + 2 * sysutils::OneHour, "Budík");
+    const AlarmRecord armed = Main().Record();
+    ASSERT_FALSE(Main().Visible());
+
+    vcl::Application->SecondStart();
+    EXPECT_TRUE(Main().Visible()) << "out of the tray";
+    EXPECT_FALSE(vcl::Application->Minimized());
+    EXPECT_EQ(Main().Obnovit1.Caption(), "Minimalizovat") << "the first item offers to hide it again";
+    EXPECT_EQ(Main().Obnovit1.Bitmap().SourcePath(), GlyphFile("minimalizovat.bmp"));
+    EXPECT_TRUE(Main().Record().Armed) << "the alarm is untouched";
+    EXPECT_EQ(Main().Record().AlarmAt, armed.AlarmAt);
+
+    // Shown already, or minimized to the taskbar where there is no tray: it comes to the front.
+    vcl::Application->SecondStart();
+    EXPECT_TRUE(Main().Visible());
+    platform.user.SetTrayAvailable(false);
+    Main().UserMinimize();
+    ASSERT_EQ(Main().WindowState(), vcl::TWindowState::wsMinimized);
+    vcl::Application->SecondStart();
+    EXPECT_EQ(Main().WindowState(), vcl::TWindowState::wsNormal);
+    EXPECT_FALSE(vcl::Application->Minimized());
+    EXPECT_EQ(Main().Obnovit1.Caption(), "Minimalizovat");
+    EXPECT_TRUE(platform.user.ShownBoxes().empty());
+}
+
 } // namespace
 } // namespace tavenor::testing

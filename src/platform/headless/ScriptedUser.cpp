@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/headless/VirtualLoop.h"
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/OpenDialog.h"
@@ -62,11 +63,16 @@ int ScriptedUser::MessageBox(vcl::TForm* owner, const std::string& text, const s
     }
     if (expected.whileOpen)
         expected.whileOpen();
-    if (expected.hold > std::chrono::milliseconds::zero()) {
+    const auto ended = [] { return vcl::Application && vcl::Application->Terminated(); };
+    if (expected.hold > std::chrono::milliseconds::zero() && !ended()) {
         const std::int64_t until = loop_.MonotonicMs() + expected.hold.count();
         loop_.At(expected.hold, [] {});
-        loop_.RunUntil([&] { return loop_.MonotonicMs() >= until; });
+        loop_.RunUntil([&] { return ended() || loop_.MonotonicMs() >= until; });
     }
+    // A box open when the program is told to end closes without the user's answer, as the Qt
+    // backend closes it: a question then counts as No.
+    if (ended())
+        return question ? vcl::IDNO : vcl::IDOK;
     return expected.answer;
 }
 

@@ -41,6 +41,9 @@ public:
     std::unique_ptr<vcl::ControlPeer> CreatePeer(vcl::TControl&) override { return nullptr; }
     std::unique_ptr<vcl::ControlPeer> CreateMenuItemPeer(vcl::TMenuItem&) override { return nullptr; }
     std::unique_ptr<vcl::ControlPeer> CreateTrayPeer(tray::TCoolTrayIcon&) override { return nullptr; }
+    bool TrayAvailable() override { return trayAvailable_; }
+    // The desktop's tray: there from the start unless a test takes it away.
+    void SetTrayAvailable(bool available) { trayAvailable_ = available; }
     int TextWidth(const vcl::TFont& font, const std::string& text) override;
     int MessageBox(vcl::TForm* owner, const std::string& text, const std::string& caption, unsigned flags) override;
     bool ExecuteOpenDialog(vcl::TOpenDialog& dialog) override;
@@ -66,6 +69,7 @@ private:
     std::vector<ShownBox> shownBoxes_;
     std::deque<std::optional<std::string>> fileAnswers_;
     std::vector<ShownDialog> shownDialogs_;
+    bool trayAvailable_ = true;
 };
 
 } // namespace headless

@@ -63,10 +63,42 @@ void FormPeer::RefreshTexts(const vcl::TWinControl& parent)
 
 void FormPeer::ApplyVisible()
 {
-    if (Form().Visible())
-        BringToFront();
-    else
+    if (!Form().Visible())
         Widget()->hide();
+    else if (Form().WindowState() == vcl::TWindowState::wsMinimized)
+        ShowMinimized();
+    else
+        BringToFront();
+}
+
+void FormPeer::ShowMinimized()
+{
+    QWidget* window = Widget();
+    if (!window)
+        return;
+    Place();
+    minimizingByModel_ = true;
+    // Qt skips a state it believes the window already has; a compositor that never reports the
+    // window's state back may have shown it again meanwhile.
+    if (window->isMinimized() && window->isVisible())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->showMinimized();
+    minimizingByModel_ = false;
+}
+
+void FormPeer::Place()
+{
+    if (placed_)
+        return;
+    // The border is read when the window first shows: the form sets it in its constructor,
+    // after the peer may already exist.
+    ApplyBorder();
+    ApplyBounds();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        Widget()->move(desktop.center() - QPoint(Form().Width() / 2, Form().Height() / 2));
+    }
+    placed_ = true;
 }
 
 void FormPeer::BringToFront()
@@ -74,17 +106,7 @@ void FormPeer::BringToFront()
     QWidget* window = Widget();
     if (!window)
         return;
-    if (!placed_) {
-        // The border is read when the window first shows: the form sets it in its constructor,
-        // after the peer may already exist.
-        ApplyBorder();
-        ApplyBounds();
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            const QRect desktop = screen->availableGeometry();
-            window->move(desktop.center() - QPoint(Form().Width() / 2, Form().Height() / 2));
-        }
-        placed_ = true;
-    }
+    Place();
     ApplyTabOrder();
     restoringByModel_ = true;
     if (window->isMinimized())
@@ -144,6 +166,10 @@ void FormPeer::UpdateOwn(Property property)
         if (Form().Visible())
             BringToFront();
         break;
+    case Property::WindowState:
+        if (Form().Visible() && Form().WindowState() == vcl::TWindowState::wsMinimized)
+            ShowMinimized();
+        break;
     default:
         break;
     }
@@ -162,12 +188,10 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* event)
             const auto oldState = static_cast<QWindowStateChangeEvent*>(event)->oldState();
             const bool wasMinimized = oldState & Qt::WindowMinimized;
             const bool isMinimized = Widget()->windowState() & Qt::WindowMinimized;
-            if (isMinimized && !wasMinimized) {
+            if (isMinimized && !wasMinimized && !minimizingByModel_)
                 Form().UserMinimize();
-            } else if (wasMinimized && !isMinimized && !restoringByModel_) {
-                if (vcl::Application && vcl::Application->MainForm() == &Form() && vcl::Application->Minimized())
-                    vcl::Dispatch([] { vcl::Application->Restore(); });
-            }
+            else if (wasMinimized && !isMinimized && !restoringByModel_)
+                Form().UserRestore();
             return false;
         }
     }

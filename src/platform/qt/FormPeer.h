@@ -19,6 +19,8 @@ public:
     // the tray's ShowMainForm ask for. Leaving the minimized state this way is not the
     // system's restore.
     void BringToFront();
+    // Shows the window minimized to its taskbar button; not the user's minimize.
+    void ShowMinimized();
 
 protected:
     void UpdateOwn(vcl::Property property) override;
@@ -33,9 +35,11 @@ private:
     void RefreshTexts(const vcl::TWinControl& parent);
     void ApplyModality();
     void ApplyTabOrder();
+    void Place();
 
     bool placed_ = false;
     bool restoringByModel_ = false;
+    bool minimizingByModel_ = false;
 };
 
 } // namespace qtbackend

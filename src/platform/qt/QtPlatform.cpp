@@ -11,8 +11,11 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPixmap>
+#include <QSystemTrayIcon>
 #include <QTranslator>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "platform/qt/Accessibility.h"
@@ -29,6 +32,8 @@
 #include "platform/qt/QtConvert.h"
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtTimers.h"
+#include "platform/qt/SessionEvents.h"
+#include "platform/qt/SingleCopy.h"
 #include "platform/qt/TrayPeer.h"
 #include "platform/qt/UpDownPeer.h"
 #include "platform/vcl/Form.h"
@@ -45,11 +50,62 @@ sysutils::TDateTime ToDateTime(const QDateTime& local)
     return days >= 0 ? days + fraction : days - fraction;
 }
 
+namespace {
+
+// The application object. The session's end reaches it as a quit request, on which Qt would
+// close every window itself; the program's own end runs instead.
+class Application final : public QApplication {
+public:
+    Application(int& argc, char** argv) : QApplication(argc, argv) {}
+    std::function<void()> onQuit;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::Quit && onQuit) {
+            onQuit();
+            return true;
+        }
+        return QApplication::event(event);
+    }
+};
+
+// Qt ends the process with a fatal message, and a core dump, when no display can be reached.
+// While the application object is being made, that message is replaced by a plain one and the
+// program ends with status 1; Qt's warnings before it, naming what it tried, still come.
+bool makingApplication = false;
+QtMessageHandler qtHandler = nullptr;
+
+void StartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg && makingApplication) {
+        std::fputs("Tavenor: nelze se připojit ke grafickému prostředí, ani k X11 (proměnná DISPLAY), ani "
+                   "k Waylandu (proměnná WAYLAND_DISPLAY). Tavenor potřebuje běžící grafické sezení.\n",
+                   stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (qtHandler) {
+        qtHandler(type, context, message);
+    } else {
+        std::fputs((qFormatLogMessage(type, context, message) + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+    }
+}
+
+} // namespace
+
 QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
 {
     // Before the application exists, so that its own accessible interface is already ours.
     InstallAccessibility();
-    app_ = std::make_unique<QApplication>(argc_, argv);
+    qtHandler = qInstallMessageHandler(StartupMessage);
+    makingApplication = true;
+    auto app = std::make_unique<Application>(argc_, argv);
+    makingApplication = false;
+    qInstallMessageHandler(qtHandler);
+    session_ = std::make_unique<SessionEvents>();
+    app->onQuit = [this] { session_->EndProgram(); };
+    app_ = std::move(app);
     // Closing a window is the model's business; Qt must never end the loops by itself.
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Czech, QLocale::CzechRepublic));
@@ -70,6 +126,9 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
 
 QtPlatform::~QtPlatform()
 {
+    copy_.reset();
+    static_cast<Application*>(app_.get())->onQuit = nullptr;
+    session_.reset();
     tray::InstallTrayHost(nullptr);
     vcl::InstallWidgetSet(nullptr);
     vcl::InstallEventLoop(nullptr);
@@ -77,6 +136,12 @@ QtPlatform::~QtPlatform()
     caretRest_.reset();
     timers_.reset();
     QApplication::removeTranslator(qtTranslator_.get());
+}
+
+CopyClaim QtPlatform::TakeSession(const std::string& applicationId)
+{
+    copy_ = std::make_unique<SingleCopy>(applicationId);
+    return copy_->TakeSession();
 }
 
 bool QtPlatform::SetApplicationIcon(const std::string& path)
@@ -201,6 +266,11 @@ bool QtPlatform::ExecuteOpenDialog(vcl::TOpenDialog& dialog)
 std::unique_ptr<vcl::ControlPeer> QtPlatform::CreateTrayPeer(tray::TCoolTrayIcon& icon)
 {
     return std::make_unique<TrayPeer>(icon);
+}
+
+bool QtPlatform::TrayAvailable()
+{
+    return trayForTesting_.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 }
 
 } // namespace qtbackend

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/sysutils/Clock.h"
@@ -16,12 +17,24 @@ namespace qtbackend {
 
 class CaretRest;
 class QtTimers;
+class SessionEvents;
+class SingleCopy;
+
+// What a start found in its session (see SingleCopy).
+enum class CopyClaim {
+    ThisCopyRuns,    // no other copy: this one runs
+    OtherCopyRaised, // another copy runs and was asked to show its window
+    OtherCopySilent, // another copy runs but did not answer
+};
 
 // The Qt backend, installed for as long as it lives: the QApplication, the real clocks, the
 // message loop and its timers, the widgets, the boxes and dialogs, and the tray icon; carets that
 // rest after 10 s without input.
 // It speaks Czech: Qt's own texts (edit menus, the file dialog) come from Qt's Czech
 // translation, and the box buttons carry our own Czech texts.
+// The session's end and SIGTERM, SIGINT and SIGHUP reach the program as the application's
+// EndSession (see SessionEvents).
+// Where no display can be reached it says so on standard error and ends the process (status 1).
 // Does not: play sound or talk to the power manager; those backends stand apart.
 // This header needs no Qt, so that main() can make the platform without Qt's headers.
 class QtPlatform : public sysutils::Clock, public vcl::EventLoop, public vcl::WidgetSet, public tray::TrayHost {
@@ -33,10 +46,14 @@ public:
     QtPlatform& operator=(const QtPlatform&) = delete;
 
     QApplication& App() { return *app_; }
+    SessionEvents& Session() { return *session_; }
     // Whether Qt's Czech translation was found and installed.
     bool CzechTranslationLoaded() const { return translationLoaded_; }
     // Lets the carets stop blinking after a while without input (10 s unless changed).
     CaretRest& Carets() { return *caretRest_; }
+    // Makes this the session's one copy of the application `applicationId` (reverse-DNS), or
+    // finds the copy that is, and asks it to show its window.
+    CopyClaim TakeSession(const std::string& applicationId);
     // The windows' and the tray's icon, from the file, or else the program's icon in the desktop
     // theme; false when the file holds no picture.
     bool SetApplicationIcon(const std::string& path);
@@ -60,6 +77,9 @@ public:
 
     // tray::TrayHost
     std::unique_ptr<vcl::ControlPeer> CreateTrayPeer(tray::TCoolTrayIcon& icon) override;
+    bool TrayAvailable() override;
+    // For the tests: a tray there or not, whatever the platform says (offscreen has none).
+    void SetTrayForTesting(std::optional<bool> available) { trayForTesting_ = available; }
 
 private:
     int argc_;
@@ -69,6 +89,9 @@ private:
     std::unique_ptr<QElapsedTimer> monotonic_;
     std::unique_ptr<QtTimers> timers_;
     std::unique_ptr<CaretRest> caretRest_;
+    std::unique_ptr<SessionEvents> session_;
+    std::unique_ptr<SingleCopy> copy_;
+    std::optional<bool> trayForTesting_;
     int loopDepth_ = 0;
 };
 

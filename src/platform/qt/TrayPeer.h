@@ -15,7 +15,8 @@ namespace qtbackend {
 // the popup menu's items on the right button. The left button and a double click do nothing.
 // Hiding and showing the main form arrive here too: hiding takes the window off the taskbar,
 // showing brings it back out of a minimized state, in front.
-// Where the desktop has no tray the icon is simply not seen; everything else works.
+// Where the desktop has no tray the icon is not seen until one comes (Qt embeds it then); hiding
+// the main form then minimizes it instead (TCoolTrayIcon).
 class TrayPeer : public QObject, public vcl::ControlPeer {
 public:
     explicit TrayPeer(tray::TCoolTrayIcon& icon);

@@ -56,8 +56,14 @@ std::string TCoolTrayIcon::Tip() const
 
 void TCoolTrayIcon::HideMainForm()
 {
-    if (vcl::Application && vcl::Application->MainForm())
-        vcl::Application->MainForm()->Hide();
+    if (!vcl::Application || !vcl::Application->MainForm())
+        return;
+    if (!CurrentTrayHost().TrayAvailable()) {
+        vcl::Application->EnterMinimized();
+        vcl::Application->MainForm()->ShowMinimized();
+        return;
+    }
+    vcl::Application->MainForm()->Hide();
     Changed(vcl::Property::Visible);
 }
 

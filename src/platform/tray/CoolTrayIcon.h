@@ -31,6 +31,9 @@ public:
     void SetPopupMenu(vcl::TPopupMenu* menu) { popupMenu_ = menu; }
 
     // Makes the main form invisible and removes its taskbar entry; its timers go on.
+    // Where the desktop has no tray, the form would have no way back: it is minimized to its
+    // taskbar button instead (the application counts as minimized, so that the system's restore
+    // runs the application's restore reaction).
     void HideMainForm();
     // Shows the main form again, out of a minimized state, brought to the front.
     void ShowMainForm();
@@ -52,6 +55,8 @@ class TrayHost {
 public:
     virtual ~TrayHost() = default;
     virtual std::unique_ptr<vcl::ControlPeer> CreateTrayPeer(TCoolTrayIcon& icon) = 0;
+    // Whether the desktop has a tray now (desktops without one, or with its panel not running).
+    virtual bool TrayAvailable() = 0;
 };
 
 void InstallTrayHost(TrayHost* host);

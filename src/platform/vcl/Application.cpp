@@ -1,5 +1,7 @@
 #include "platform/vcl/Application.h"
 
+#include <cstdio>
+
 #include "platform/os/System.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/vcl/Form.h"
@@ -84,6 +86,45 @@ void TApplication::Restore()
     minimized_ = false;
     if (OnRestore)
         OnRestore(this);
+}
+
+void TApplication::EndSession(AfterStoring then)
+{
+    if (terminated_)
+        return;
+    const bool wasUnattended = unattended_;
+    unattended_ = true;
+    try {
+        if (OnEndSession)
+            OnEndSession(this);
+    } catch (const std::exception& failure) {
+        ShowException(failure); // unattended: to standard error
+    } catch (...) {
+        ShowException(std::string());
+    }
+    if (then == AfterStoring::End)
+        Terminate();
+    else
+        unattended_ = wasUnattended;
+}
+
+void TApplication::ReportUnattended(const std::string& caption, const std::string& text) const
+{
+    std::string line = title_.empty() ? std::string("Tavenor") : title_;
+    line += ": ";
+    if (!caption.empty() && caption != title_)
+        line += caption + ": ";
+    line += text.empty() ? std::string("neznámá chyba") : text;
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
+void TApplication::SecondStart()
+{
+    if (terminated_ || !OnSecondStart)
+        return;
+    Dispatch([this] { OnSecondStart(this); });
 }
 
 void Dispatch(const std::function<void()>& handler)

@@ -12,6 +12,12 @@ namespace vcl {
 
 class TForm;
 
+// What EndSession does once the program has stored its state.
+enum class AfterStoring {
+    RunOn, // the session is being saved and goes on: so does the program
+    End,   // the session or the process ends: so does the program
+};
+
 // The application object: its title, its forms (the first one created is the main form), the
 // message loop, and the default report of a failure that leaves an event handler.
 class TApplication : public TComponent {
@@ -60,9 +66,29 @@ public:
     void Restore();
     // Leaves the minimized state without OnRestore, as the tray does when it shows the main form.
     void LeaveMinimized() { minimized_ = false; }
+    // Enters the minimized state without OnMinimize, as the tray does when it minimizes the main
+    // form in place of hiding it.
+    void EnterMinimized() { minimized_ = true; }
 
     TNotifyEvent OnMinimize;
     TNotifyEvent OnRestore;
+
+    // The desktop session is saved or ends, or the process has been told to end: OnEndSession
+    // stores what the program keeps, then the program runs on or ends. Nobody is there to answer
+    // a box meanwhile: boxes and the default report go to standard error with their default
+    // answer, and a failure that leaves the handler is reported there and ends nothing early.
+    // Once the program is ending, a further request does nothing.
+    void EndSession(AfterStoring then);
+    TNotifyEvent OnEndSession;
+    // True while nobody is there to answer a box: during EndSession, and for good once it ended
+    // the program.
+    bool Unattended() const { return unattended_; }
+    // A report where no box can be answered: "Tavenor: " and the text, on standard error.
+    void ReportUnattended(const std::string& caption, const std::string& text) const;
+
+    // Another start of the program in the same session asked for this copy's window.
+    void SecondStart();
+    TNotifyEvent OnSecondStart;
 
     // Called by a form being destroyed while it is still the main form.
     void ForgetForm(TForm* form);
@@ -75,6 +101,7 @@ private:
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
     bool minimized_ = false;
+    bool unattended_ = false;
 };
 
 // The one application object of the run, or nullptr before it exists.

@@ -22,6 +22,7 @@ enum class Property {
     Position,
     Modal,
     ZOrder,   // a form is brought to the front
+    WindowState, // a form is minimized
 };
 
 // A backend's mirror of one model object (a control, a form, a menu item, the tray icon).

@@ -52,6 +52,18 @@ void TForm::MakePeers()
 
 void TForm::Show()
 {
+    ShowIn(TWindowState::wsNormal);
+}
+
+void TForm::ShowMinimized()
+{
+    ShowIn(TWindowState::wsMinimized);
+}
+
+void TForm::ShowIn(TWindowState state)
+{
+    // The state is set before the form shows, so that its peer shows it in that state at once.
+    windowState_ = state;
     if (!Visible()) {
         SetVisible(true);
         // The show notice is a window message of its own: a failure in OnShow is reported and the
@@ -62,7 +74,9 @@ void TForm::Show()
             if (TWinControl* first = FindNextControl(nullptr))
                 FocusControl(first);
     }
-    Changed(Property::ZOrder);
+    // Asked for again even when nothing changed in the model: the window may have been moved
+    // meanwhile where the model does not see it.
+    Changed(windowState_ == TWindowState::wsMinimized ? Property::WindowState : Property::ZOrder);
 }
 
 void TForm::Hide()
@@ -187,9 +201,19 @@ void TForm::UserCloseBox()
 
 void TForm::UserMinimize()
 {
+    windowState_ = TWindowState::wsMinimized;
     Dispatch([this] {
         if (Application && Application->MainForm() == this)
             Application->Minimize();
+    });
+}
+
+void TForm::UserRestore()
+{
+    windowState_ = TWindowState::wsNormal;
+    Dispatch([this] {
+        if (Application && Application->MainForm() == this && Application->Minimized())
+            Application->Restore();
     });
 }
 

@@ -11,6 +11,9 @@ enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrYes
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 using TCloseEvent = std::function<void(TComponent* sender, TCloseAction& action)>;
 
+// How a shown form sits on the desktop: in its place, or minimized to its taskbar button.
+enum class TWindowState { wsNormal, wsMinimized };
+
 enum class FormBorder {
     Single,   // fixed size, system menu and minimise box
     Dialog,   // fixed size, a close box only
@@ -34,11 +37,15 @@ public:
     int ClientHeight() const { return Height() - 2 * FrameWidth - CaptionHeight; }
     void SetClientSize(int width, int height);
 
-    // Shows the form (raising OnShow when it was hidden) and brings it to the front.
+    // Shows the form (raising OnShow when it was hidden) and brings it to the front, out of a
+    // minimized state.
     void Show();
+    // Shows the form minimized to its taskbar button (raising OnShow when it was hidden).
+    void ShowMinimized();
     // Showing a form for the first time gives it and its controls their peers first.
     void SetVisible(bool visible) override;
     void Hide();
+    TWindowState WindowState() const { return windowState_; }
     // Shows the form and waits in a nested message loop until ModalResult is set, the form is
     // hidden (the wait then ends without a result) or the application ends.
     int ShowModal();
@@ -66,14 +73,19 @@ public:
     // What the user does to the window itself.
     void UserCloseBox();
     void UserMinimize();
+    // The system brought the minimized form back (its taskbar button): for the main form the
+    // application's restore.
+    void UserRestore();
 
 private:
     // Peers for the form and every control on it that has none, in the order Loaded would have
     // made them (owner first, then its components as they were made).
     void MakePeers();
     void CollectFocusOrder(TWinControl& parent, std::vector<TWinControl*>& order);
+    void ShowIn(TWindowState state);
 
     FormBorder border_ = FormBorder::Single;
+    TWindowState windowState_ = TWindowState::wsNormal;
     int modalDepth_ = 0;
     int modalResult_ = mrNone;
     TWinControl* activeControl_ = nullptr;

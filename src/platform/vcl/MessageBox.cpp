@@ -7,6 +7,12 @@ namespace vcl {
 
 int MessageBoxA(TForm* owner, const std::string& text, const std::string& caption, unsigned flags)
 {
+    if (Application && Application->Unattended()) {
+        // Nobody is there to answer: the box is said on standard error, and a question gets No,
+        // which never consents to anything.
+        Application->ReportUnattended(caption, text);
+        return (flags & 0x0Fu) == MB_YESNO ? IDNO : IDOK;
+    }
     return CurrentWidgetSet().MessageBox(owner, text, caption, flags);
 }
 

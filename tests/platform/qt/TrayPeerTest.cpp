@@ -98,6 +98,7 @@ TEST_F(TrayPeerTest, TheMenuHoldsTheItemsAndTheirClicksReachTheModel)
 
 TEST_F(TrayPeerTest, HidingAndShowingTheMainFormTakesTheWindowAwayAndBringsItBack)
 {
+    Platform().SetTrayForTesting(true);
     ASSERT_EQ(app->MainForm(), form);
     app->BeginRun();
     QWidget* window = WidgetOf(*form);
@@ -111,6 +112,34 @@ TEST_F(TrayPeerTest, HidingAndShowingTheMainFormTakesTheWindowAwayAndBringsItBac
     form->ikona.ShowMainForm();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isMinimized()) << "shown out of the minimized state";
+    Platform().SetTrayForTesting(std::nullopt);
+}
+
+TEST_F(TrayPeerTest, WithoutATrayHidingMinimizesTheWindowAndTheSystemsRestoreReachesTheModel)
+{
+    Platform().SetTrayForTesting(false);
+    int minimizes = 0;
+    int restores = 0;
+    app->OnMinimize = [&minimizes](vcl::TComponent*) { ++minimizes; };
+    app->OnRestore = [&restores](vcl::TComponent*) { ++restores; };
+    app->BeginRun();
+    QWidget* window = WidgetOf(*form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+
+    form->ikona.HideMainForm();
+    EXPECT_TRUE(window->isVisible()) << "on the taskbar";
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_EQ(minimizes, 0) << "the tray's own minimize is not the user's";
+
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized); // its taskbar button
+    EXPECT_EQ(restores, 1) << "the system's restore reaches the application";
+    EXPECT_EQ(form->WindowState(), vcl::TWindowState::wsNormal);
+
+    form->ikona.HideMainForm();
+    form->ikona.ShowMainForm();
+    EXPECT_FALSE(window->isMinimized()) << "the tray's show brings it back too";
+    EXPECT_EQ(restores, 1) << "which is not the system's restore";
+    Platform().SetTrayForTesting(std::nullopt);
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+#include <QVariantMap>
+
+#include <memory>
+#include <string>
+
+#include "platform/qt/CopyLock.h"
+#include "platform/qt/QtPlatform.h"
+
+namespace qtbackend {
+
+// One copy of the program per user session. The first copy owns the application's well-known
+// name on the session bus and answers org.freedesktop.Application's Activate there; a later
+// start finds the name taken, asks the owner to activate and ends. Without a session bus a lock
+// file in the runtime folder stands in (CopyLock). Activation reaches the program as the
+// application's second start.
+// Does not: pass the later start's arguments on, or tell copies in other sessions apart.
+class SingleCopy : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
+public:
+    using Claim = CopyClaim;
+
+    // `applicationId` is the reverse-DNS name, "cz.orvelin.Tavenor"; its object path is made of
+    // it ("/cz/orvelin/Tavenor").
+    explicit SingleCopy(const std::string& applicationId);
+    ~SingleCopy() override;
+
+    Claim TakeSession();
+
+public slots:
+    // org.freedesktop.Application, called by a later start; the only method on the bus.
+    Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
+
+private:
+    Claim TakeBusName();
+
+    QString serviceName_;
+    QString objectPath_;
+    std::unique_ptr<CopyLock> lock_;
+    bool ownsName_ = false;
+};
+
+} // namespace qtbackend
