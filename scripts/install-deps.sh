@@ -15,6 +15,9 @@ packages=(
   # run and test without a display
   xvfb xauth x11-utils imagemagick trayer dbus dbus-daemon dbus-x11 python3-dbusmock libglib2.0-bin
   at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 python3-xlib
+  # the desktop's session: a session manager built on libSM, a window manager for minimizing,
+  # Wayland (a headless compositor and Qt's Wayland plugin)
+  libsm-dev openbox weston qt6-wayland
   # generated sound files for the tests
   sox libsox-fmt-mp3 lame
   # a faked clock for the daylight-saving test

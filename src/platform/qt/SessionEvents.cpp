@@ -16,7 +16,10 @@ SessionEvents::SessionEvents()
     signalPipe_ = std::make_unique<SignalPipe>(std::initializer_list<int>{SIGTERM, SIGINT, SIGHUP, SIGUSR1},
                                             [this](int signal) { Signalled(signal); });
     // A save request may come while the program is in a box; it is answered at once either way.
+    // The saved alarm is both the user's data and what the next start restores, so either kind
+    // of request stores it.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { SaveState(); });
+    connect(qApp, &QGuiApplication::saveStateRequest, this, [this](QSessionManager&) { SaveState(); });
 }
 
 SessionEvents::~SessionEvents() = default;

@@ -12,8 +12,8 @@ class SignalPipe;
 
 // What the desktop and the system tell the program about its end, turned into the application
 // object's events:
-// - the session manager's request to save (X11 session management): the program stores its
-//   state and runs on;
+// - the session manager's requests to save (X11 session management: commit the data, save the
+//   state): the program stores its state and runs on;
 // - the session's end (the session manager's "die", which Qt delivers as a quit request) and
 //   SIGTERM, SIGINT and SIGHUP, as sent at logout and shutdown: the program stores its state and
 //   ends; any box or dialog still open is closed without an answer;
