@@ -72,8 +72,9 @@ def open_display(name):
     return xdisplay.Display(name)
 
 
-def find_window(connection, title):
-    """The id of a viewable window whose _NET_WM_NAME (or WM_NAME) is title, or None."""
+def find_window(connection, title, viewable=True):
+    """The id of a window whose _NET_WM_NAME (or WM_NAME) is title, or None; only a viewable one
+    unless `viewable` is False (a minimized or hidden window is not)."""
     from Xlib import X
     net_name = connection.intern_atom("_NET_WM_NAME")
     utf8 = connection.intern_atom("UTF8_STRING")
@@ -87,7 +88,7 @@ def find_window(connection, title):
 
     def search(window):
         try:
-            if window.get_attributes().map_state == X.IsViewable and name_of(window) == title:
+            if (not viewable or window.get_attributes().map_state == X.IsViewable) and name_of(window) == title:
                 return window.id
             for child in window.query_tree().children:
                 found = search(child)

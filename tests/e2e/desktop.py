@@ -218,10 +218,11 @@ class Desktop:
 
     # Screenshots and windows of the X display.
 
-    def x_window(self, title, timeout=15):
+    def x_window(self, title, timeout=15, viewable=True):
+        """The window titled `title`; only a mapped one unless `viewable` is False."""
         connection = open_display(self.env["DISPLAY"])
         try:
-            return wait_for("the X window %r" % title, lambda: find_window(connection, title), timeout)
+            return wait_for("the X window %r" % title, lambda: find_window(connection, title, viewable), timeout)
         finally:
             connection.close()
 

@@ -261,38 +261,12 @@ def one_copy(desktop, executable, shots):
 
 # The X display as a window manager and a taskbar see it.
 
-def x_window_any(desktop, title):
-    """The client window titled `title`, mapped or not."""
-    from Xlib import display as xdisplay
-    connection = xdisplay.Display(desktop.env["DISPLAY"])
-    net_name = connection.intern_atom("_NET_WM_NAME")
-    utf8 = connection.intern_atom("UTF8_STRING")
-
-    def search(window):
-        try:
-            prop = window.get_full_property(net_name, utf8)
-            if prop and prop.value.decode("utf-8") == title:
-                return window.id
-            for child in window.query_tree().children:
-                found = search(child)
-                if found:
-                    return found
-        except Exception:
-            return None
-        return None
-
-    try:
-        return wait_for("the X window %r" % title, lambda: search(connection.screen().root), 10)
-    finally:
-        connection.close()
-
-
 ICONIC, NORMAL = 3, 1
 
 
 def wm_state(desktop, title):
     from Xlib import display as xdisplay
-    window_id = x_window_any(desktop, title)
+    window_id = desktop.x_window(title, 10, viewable=False)
     connection = xdisplay.Display(desktop.env["DISPLAY"])
     try:
         window = connection.create_resource_object("window", window_id)
@@ -306,7 +280,7 @@ def wm_state(desktop, title):
 def activate_from_taskbar(desktop, title):
     """What a taskbar button does: asks the window manager to activate the window."""
     from Xlib import X, display as xdisplay, protocol
-    window_id = x_window_any(desktop, title)
+    window_id = desktop.x_window(title, 10, viewable=False)
     connection = xdisplay.Display(desktop.env["DISPLAY"])
     try:
         window = connection.create_resource_object("window", window_id)
@@ -347,7 +321,7 @@ def no_tray(desktop, executable, shots):
         # The tray's panel is looked for among the top windows, where no window manager's frames are.
         window_manager.terminate()
         window_manager.wait(5)
-        desktop._start_tray()
+        desktop.virtual._start_tray()
         time.sleep(1.5)
         desktop.tray_menu(["Down", "Return"])  # the icon is there: "Minimalizovat" hides into it
         wait_for("the window hidden into the tray that came", lambda: not desktop.showing(main), 10)
