@@ -28,6 +28,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Desktop, Skip, wait_for  # noqa: E402
+from program_test import pick, set_checked  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
 
@@ -62,28 +63,13 @@ def arm_clock_alarm(desktop, main, seconds_ahead, message, lead_seconds=None):
         shown = field.queryText().getText(0, -1)
         if not shown.isdigit() or int(shown) != value:
             desktop.type_into(field, str(value))
-    desktop.type_into(desktop.by_name(main, "zpráva alarmu", "text"), message)
-    warn = desktop.by_name(main, "Upozornit ", "check box")
-    wanted = lead_seconds is not None
-    if warn.getState().contains(desktop.atspi.STATE_CHECKED) != wanted:
-        action = warn.queryAction()
-        action.doAction([action.getName(i) for i in range(action.nActions)].index("Toggle"))
-    if wanted:
+    desktop.type_into(desktop.by_name(main, "Zpráva", "text"), message)
+    set_checked(desktop, desktop.by_name(main, "Upozornit ", "check box"), lead_seconds is not None)
+    if lead_seconds is not None:
         lead = desktop.by_name(main, "jak dlouho před alarmem se má zobrazit upozornění", "text")
-        unit = desktop.find(main, "the lead unit list",
-                            lambda a: a.getRoleName() == "combo box" and a.name in ("sekund", "minut", "hodin"))
-        lead.queryComponent().grabFocus()
-        wait_for("the focus in the lead", lambda: lead.getState().contains(desktop.atspi.STATE_FOCUSED), 5)
-        desktop.key("Tab")
-        wait_for("the focus in the unit list", lambda: unit.getState().contains(desktop.atspi.STATE_FOCUSED), 5)
-        for _ in range(3):
-            if unit.name == "sekund":
-                break
-            desktop.key("Up")
-            time.sleep(0.2)
-        check(unit.name == "sekund", "the lead is in seconds, not %r" % unit.name)
+        pick(desktop, desktop.by_name(main, "jednotka upozornění", "combo box"), "sekund", "Up", lead)
         desktop.type_into(lead, str(lead_seconds))
-    desktop.press(desktop.by_name(main, "aktivuje alarm", "push button"))
+    desktop.press(desktop.by_name(main, "Aktivovat", "push button"))
     return at
 
 
@@ -229,7 +215,7 @@ def one_copy(desktop, executable, shots):
     saved = hive_text(desktop)
 
     app, main = start_main(desktop, executable)  # restores it
-    desktop.press(desktop.by_name(main, "zobrazí informace o programu", "push button"))
+    desktop.press(desktop.by_name(main, "O aplikaci", "push button"))
     desktop.window(app, "O aplikaci")
     desktop.press(desktop.by_name(desktop.window(app, "O aplikaci"), "Zavřít", "push button"))
     desktop.tray_menu(["Down", "Return"])  # "Minimalizovat": into the tray
