@@ -2,6 +2,7 @@
 // stores what the tray's "Konec" stores and ends, whatever box or dialog is open; a save request
 // stores and runs on; a failing store goes to standard error and ends nothing early.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ namespace tavenor::testing {
 namespace {
 
 using sysutils::OneMinute;
+using namespace std::chrono_literals;
 
 constexpr sysutils::TDateTime TuesdayTen = 46378.0 + 10.0 / 24; // 22.12.2026 10:00:00
 
@@ -64,7 +66,7 @@ TEST_F(SessionEndTest, AnArmedAlarmClockIsStoredAndTheProgramEndsWhateverIsOpen)
              box.text = CancelQuestion;
              box.flags = vcl::MB_ICONQUESTION | vcl::MB_YESNO;
              box.answer = vcl::IDYES;
-             box.holdMs = 60'000;
+             box.hold = 1min;
              box.whileOpen = end;
              platform.user.ExpectBox(std::move(box));
              Main().Zruitalarm1.UserClick();
@@ -72,16 +74,16 @@ TEST_F(SessionEndTest, AnArmedAlarmClockIsStoredAndTheProgramEndsWhateverIsOpen)
         {"the warning dialog",
          [this, at](const std::function<void()>& end) {
              // The warning opens five minutes ahead, at 10:25.
-             platform.loop.At(static_cast<std::int64_t>((at - 5 * OneMinute - Now()) * 86400000) + 2000,
+             platform.loop.At(std::chrono::milliseconds(static_cast<std::int64_t>((at - 5 * OneMinute - Now()) * 86400000)) + 2s,
                                    [end] {
                                        ASSERT_TRUE(Form2->Visible() && Form2->InModalWait()) << "the warning is open";
                                        end();
                                    });
-             Advance(26 * 60);
+             Advance(26min);
          }},
         {"the about dialog",
          [this](const std::function<void()>& end) {
-             platform.loop.At(100, [end] {
+             platform.loop.At(100ms, [end] {
                  ASSERT_TRUE(Form4->InModalWait());
                  end();
              });
