@@ -92,10 +92,8 @@ void TForm1::ApplicationSecondStart()
     // The program was started again to get to it: the window comes back from the tray or the
     // taskbar, in front, and the first item offers to hide it again.
     ikona.ShowMainForm();
-    if (Obnovit1.Caption() != "Minimalizovat") {
-        Obnovit1.SetCaption("Minimalizovat");
-        LoadTrayItemGlyph("minimalizovat");
-    }
+    if (Obnovit1.Caption() != "Minimalizovat")
+        ShowFirstTrayItem(FirstTrayItem::Minimize);
 }
 
 void TForm1::BitBtn2Click()

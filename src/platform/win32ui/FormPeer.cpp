@@ -139,6 +139,10 @@ void FormPeer::ApplyColour()
 
 void FormPeer::ApplyVisible()
 {
+    if (Form().Visible() && Form().WindowState() == vcl::TWindowState::wsMinimized) {
+        ShowMinimized();
+        return;
+    }
     if (Form().Visible()) {
         BringToFront();
         return;
@@ -180,6 +184,16 @@ void FormPeer::BringToFront()
             activePeer->ApplyFocus();
 }
 
+void FormPeer::ShowMinimized()
+{
+    HWND window = Handle();
+    if (!window)
+        return;
+    // The model's own minimize, not the user's: WM_SIZE must not report it back.
+    minimized_ = true;
+    ShowWindow(window, SW_SHOWMINNOACTIVE);
+}
+
 void FormPeer::ApplyModality()
 {
     if (Form().InModalWait() && Form().Visible() && disabledByModal_.empty()) {
@@ -214,6 +228,10 @@ void FormPeer::UpdateOwn(Property property)
     case Property::ZOrder:
         if (Form().Visible())
             BringToFront();
+        break;
+    case Property::WindowState:
+        if (Form().Visible() && Form().WindowState() == vcl::TWindowState::wsMinimized)
+            ShowMinimized();
         break;
     default:
         break;
@@ -306,9 +324,8 @@ bool FormPeer::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
             }
         } else if (minimized_) {
             minimized_ = false;
-            if (!restoringByModel_ && vcl::Application && vcl::Application->MainForm() == &Form() &&
-                vcl::Application->Minimized())
-                vcl::Dispatch([] { vcl::Application->Restore(); });
+            if (!restoringByModel_)
+                Form().UserRestore();
         }
         return false;
     case WM_ERASEBKGND:

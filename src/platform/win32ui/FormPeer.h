@@ -30,6 +30,8 @@ public:
     // the tray's ShowMainForm ask for. Leaving the minimized state this way is not the system's
     // restore.
     void BringToFront();
+    // Shows the window minimized to its taskbar button; not the user's minimize.
+    void ShowMinimized();
     // The tooltip of a control on this form; an empty text removes it.
     void SetToolTip(HWND control, const std::string& text);
     HWND ToolTips() const { return toolTips_; }

@@ -59,6 +59,9 @@ public:
 
     // tray::TrayHost
     std::unique_ptr<vcl::ControlPeer> CreateTrayPeer(tray::TCoolTrayIcon& icon) override;
+    // The shell's notification area is always there; when the taskbar restarts the icon is
+    // added again (TaskbarCreated).
+    bool TrayAvailable() override { return true; }
 
 private:
     static LRESULT CALLBACK HiddenProc(HWND, UINT, WPARAM, LPARAM);
