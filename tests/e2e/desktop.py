@@ -338,18 +338,20 @@ def keysym(char):
     return code if code < 0x100 else 0x01000000 | code
 
 
-def run_scenario(doc, scenario):
-    """The main of an end-to-end test: `scenario(desktop, executable)` on a fresh desktop, from
-    the command line <tavenor executable> <screenshot folder>. Exit status 0 on success, 77 when
-    the accessibility layer cannot start here, 1 on a failure (with the program's output)."""
-    if len(sys.argv) != 3:
+def run_scenario(doc, scenario, helpers=0):
+    """The main of an end-to-end test: `scenario(desktop, executable, *helper_paths)` on a fresh
+    desktop, from the command line <tavenor executable> <screenshot folder> followed by `helpers`
+    paths of helper programs. Exit status 0 on success, 77 when the accessibility layer cannot
+    start here, 1 on a failure (with the program's output)."""
+    if len(sys.argv) != 3 + helpers:
         print(doc)
         return 2
     executable, shots_folder = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    helper_paths = [os.path.abspath(path) for path in sys.argv[3:]]
     desktop = Desktop(shots_folder)
     try:
         desktop.start()
-        shots = scenario(desktop, executable)
+        shots = scenario(desktop, executable, *helper_paths)
         if shots:
             print("screenshots: " + ", ".join(shots))
         return 0

@@ -3,6 +3,8 @@
 
 - an alarm-clock alarm is stored when the process is told to end (SIGTERM), also while a box or
   the warning dialog is open, and the next start restores it and fires it;
+- a crash (SIGKILL) right after arming keeps the alarm, one right after cancelling does not
+  bring it back;
 - a session manager's save request and its end store the alarm (through a minimal XSMP session
   manager of the tests, xsmp_manager);
 - a second start brings the first copy's window back and ends with status 0, storing nothing,
@@ -12,7 +14,7 @@
   window can be restored, and a tray started later gets the icon;
 - on a headless Wayland compositor the program shows its main window.
 
-    /usr/bin/python3 tests/e2e/session_test.py <tavenor> <xsmp_manager> <screenshot folder>
+    /usr/bin/python3 tests/e2e/session_test.py <tavenor> <screenshot folder> <xsmp_manager>
 
 Exit status 0 on success, 77 when the accessibility layer cannot start here, 1 on a failure.
 """
@@ -24,10 +26,9 @@ import signal
 import subprocess
 import sys
 import time
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Skip, wait_for  # noqa: E402
+from desktop import run_scenario, wait_for  # noqa: E402
 from program_test import pick, set_checked  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
@@ -49,6 +50,15 @@ def hive_text(desktop):
 
 def stored_armed(desktop):
     return '"Alarm"=dword:00000001' in hive_text(desktop)
+
+
+def forget_hive(desktop):
+    """Removes the hive, so that what is in it afterwards was written by what comes next (arming
+    itself writes the saved alarm)."""
+    try:
+        os.remove(os.path.join(desktop.config_home, "Orvelin", "Tavenor", "registry.reg"))
+    except FileNotFoundError:
+        pass
 
 
 def arm_clock_alarm(desktop, main, seconds_ahead, message, lead_seconds=None):
@@ -146,6 +156,7 @@ def stored_on_sigterm(desktop, executable, shots):
         else:
             arm_clock_alarm(desktop, main, 16, message)
         desktop.gone(app, MAIN, timeout=5)
+        forget_hive(desktop)
         if variant == "the cancel question open":
             desktop.tray_menu(["Down", "Down", "Return"])  # "Zrušit alarm"
             desktop.window(app, "Zrušení alarmu", timeout=10)
@@ -162,6 +173,41 @@ def stored_on_sigterm(desktop, executable, shots):
         desktop.press(desktop.by_name(notice, "OK", "push button"))
         end_with(desktop, signal.SIGTERM, "SIGTERM with nothing armed")
         check(not stored_armed(desktop), "the fired alarm is stored as not armed")
+
+
+def killed_after_arming_and_cancelling(desktop, executable):
+    """A crash right after arming keeps the alarm; one right after cancelling does not bring it
+    back: the saved alarm follows every change of the alarm, not only the close."""
+    app, main = start_main(desktop, executable)
+    arm_clock_alarm(desktop, main, 15, "Po pádu")
+    desktop.gone(app, MAIN, timeout=5)
+    desktop.program.kill()
+    desktop.program.wait(10)
+    app, main = start_main(desktop, executable)
+    notice = fires(desktop, app, "Po pádu", timeout=40)
+    print("SIGKILL right after arming: the alarm was restored and fired")
+    desktop.press(desktop.by_name(notice, "OK", "push button"))
+    end_with(desktop, signal.SIGTERM, "SIGTERM")
+
+    app, main = start_main(desktop, executable)
+    arm_clock_alarm(desktop, main, 12, "Zrušený")
+    desktop.gone(app, MAIN, timeout=5)
+    desktop.tray_menu(["Down", "Down", "Return"])  # "Zrušit alarm"
+    question = desktop.window(app, "Zrušení alarmu", timeout=10)
+    desktop.press(desktop.by_name(question, "Ano", "push button"))
+    done = desktop.find(app, "the cancel notice",
+                        lambda a: a.getRoleName() == "label" and a.name == "Alarm byl zrušen.", 10)
+    check(done is not None, "the alarm was cancelled")
+    desktop.program.kill()
+    desktop.program.wait(10)
+    check(not stored_armed(desktop), "the cancel was stored at once:\n%s" % hive_text(desktop))
+    app, main = start_main(desktop, executable)
+    time.sleep(15)
+    check(not any(app.getChildAtIndex(i) is not None and app.getChildAtIndex(i).name == "Zpráva"
+                  and desktop.showing(app.getChildAtIndex(i)) for i in range(app.childCount)),
+          "the cancelled alarm did not come back")
+    end_with(desktop, signal.SIGTERM, "SIGTERM")
+    print("SIGKILL right after cancelling: the alarm stayed cancelled")
 
 
 def stored_by_the_session_manager(desktop, executable, manager):
@@ -184,7 +230,7 @@ def stored_by_the_session_manager(desktop, executable, manager):
     said("registered")
     arm_clock_alarm(desktop, main, 120, "Relace")
     desktop.gone(app, MAIN, timeout=5)
-    check(not stored_armed(desktop), "nothing is stored yet")
+    forget_hive(desktop)
 
     sm.stdin.write("save\n")
     check(said("saved") == "saved 1", "the checkpoint succeeded")
@@ -192,7 +238,7 @@ def stored_by_the_session_manager(desktop, executable, manager):
     check(desktop.program.poll() is None, "a checkpoint leaves the program running")
     print("session manager: a save request stored the alarm and the program runs on")
 
-    os.remove(os.path.join(desktop.config_home, "Orvelin", "Tavenor", "registry.reg"))
+    forget_hive(desktop)
     sm.stdin.write("shutdown\n")
     check(said("saved") == "saved 1", "the logout's save succeeded")
     sm.stdin.write("die\n")
@@ -346,36 +392,17 @@ def on_wayland(desktop, executable, shots):
         weston.wait(5)
 
 
-def main():
-    if len(sys.argv) != 4:
-        print(__doc__)
-        return 2
-    executable, manager, shots_folder = (os.path.abspath(a) for a in sys.argv[1:])
+def scenario(desktop, executable, manager):
     shots = []
-    desktop = Desktop(shots_folder)
-    try:
-        desktop.start()
-        answers_at_once(desktop, executable)
-        stored_on_sigterm(desktop, executable, shots)
-        stored_by_the_session_manager(desktop, executable, manager)
-        one_copy(desktop, executable, shots)
-        no_tray(desktop, executable, shots)
-        on_wayland(desktop, executable, shots)
-        print("screenshots: " + ", ".join(shots))
-        return 0
-    except Skip as reason:
-        print("SKIPPED: %s" % reason)
-        return 77
-    except Exception:
-        traceback.print_exc()
-        log = os.path.join(shots_folder, "program.log")
-        if os.path.exists(log):
-            print("--- the program's output ---")
-            print(open(log, encoding="utf-8", errors="replace").read())
-        return 1
-    finally:
-        desktop.close()
+    answers_at_once(desktop, executable)
+    stored_on_sigterm(desktop, executable, shots)
+    killed_after_arming_and_cancelling(desktop, executable)
+    stored_by_the_session_manager(desktop, executable, manager)
+    one_copy(desktop, executable, shots)
+    no_tray(desktop, executable, shots)
+    on_wayland(desktop, executable, shots)
+    return shots
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_scenario(__doc__, scenario, helpers=1))
