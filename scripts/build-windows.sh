@@ -17,8 +17,8 @@ build_dir="${TAVENOR_BUILD_DIR:-$top/build-windows}"
 cores="$(nproc)"
 jobs="${TAVENOR_WINDOWS_JOBS:-$(( cores < 6 ? cores : 6 ))}"
 
-# What builds for Windows so far; the rest of the platform layer follows.
-targets=(sysutils_test data_test vcl_test program_test soak_test
+# The Windows executables: the tests, the program, and the helper the package test closes it with.
+targets=(sysutils_test data_test os_test vcl_test program_test soak_test crash_test
          win32ui_test program_win32_test tavenor close_window)
 
 launcher=()

@@ -2,12 +2,6 @@
 // always holds the old state whole or the new one whole (never some values of each, never a torn
 // file set aside as damaged), and Color.dat always holds the old or the new number.
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,12 +10,13 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 
 #include "crash/CrashStoreHelper.h"
+#include "crash/RunAndKill.h"
 #include "platform/os/HiveSyntax.h"
 #include "platform/os/Registry.h"
 #include "platform/os/TemporaryProgramFolders.h"
+#include "platform/os/Utf8Path.h"
 #include "platform/sysutils/Conversions.h"
 
 namespace tavenor::crash {
@@ -29,41 +24,8 @@ namespace {
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(os::PathFromUtf8(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Starts the helper, waits for it to say it is storing, lets it run `delay`, kills it.
-bool RunAndKill(const os::TemporaryProgramFolders& folders, std::chrono::microseconds delay)
-{
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
-        return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::execl(TAVENOR_CRASH_HELPER, TAVENOR_CRASH_HELPER, folders.ProgramFolder().c_str(), folders.ConfigFolder().c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string said;
-    pollfd wait{out[0], POLLIN, 0};
-    while (said.find(ReadyLine) == std::string::npos && ::poll(&wait, 1, 20000) > 0) {
-        char buffer[64];
-        const ssize_t got = ::read(out[0], buffer, sizeof buffer);
-        if (got <= 0)
-            break;
-        said.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(out[0]);
-    const bool ready = said.find(ReadyLine) != std::string::npos;
-    if (ready)
-        std::this_thread::sleep_for(delay);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return ready;
 }
 
 TEST(CrashSafetyTest, KilledWhileStoringLeavesTheOldStateOrTheNewOne)
@@ -77,7 +39,7 @@ TEST(CrashSafetyTest, KilledWhileStoringLeavesTheOldStateOrTheNewOne)
     std::mt19937 random(20261222);
     const int rounds = 120;
     for (int round = 0; round < rounds; ++round) {
-        ASSERT_TRUE(RunAndKill(folders, std::chrono::microseconds(random() % 15000)))
+        ASSERT_TRUE(RunAndKill(folders.ProgramFolder(), folders.ConfigFolder(), std::chrono::microseconds(random() % 15000)))
             << "the helper never started storing (round " << round << ")";
 
         const std::string text = ReadFile(hivePath);

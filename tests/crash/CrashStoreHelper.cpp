@@ -3,8 +3,6 @@
 // it is killed. Says "ready" on stdout once both states have been stored once.
 //   crash_store_helper PROGRAM_FOLDER CONFIG_FOLDER
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -50,7 +48,7 @@ int main(int argc, char** argv)
         main.FormClose(action);
         if (round == 1) {
             const std::string ready = tavenor::crash::ReadyLine;
-            if (::write(STDOUT_FILENO, ready.data(), ready.size()) < 0)
+            if (std::fwrite(ready.data(), 1, ready.size(), stdout) != ready.size() || std::fflush(stdout) != 0)
                 return 1;
         }
     }

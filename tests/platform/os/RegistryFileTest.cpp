@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PrivateFolder.h"
 #include "TempFolder.h"
 #include "platform/os/HiveStore.h"
 #include "platform/os/Registry.h"
@@ -14,7 +15,8 @@ namespace os {
 namespace {
 
 using testing::Listing;
-using testing::ModeOf;
+using testing::ExpectPrivateFile;
+using testing::ExpectPrivateFolder;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -45,9 +47,9 @@ TEST_F(RegistryFile, OpeningWithCreateMakesTheFoldersTheFileAndTheKey)
     ASSERT_TRUE(registry.OpenKey(kUserKey, true));
     EXPECT_EQ(ReadBytes(hivePath),
               std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n");
-    EXPECT_EQ(ModeOf(hivePath), 0600u) << "the hive is the user's alone";
-    EXPECT_EQ(ModeOf(configFolder), 0700u);
-    EXPECT_EQ(ModeOf(folder / "config"), 0700u) << "every folder made on the way is private";
+    ExpectPrivateFile(hivePath);
+    ExpectPrivateFolder(configFolder);
+    ExpectPrivateFolder(folder / "config"); // every folder made on the way
     EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"}) << "no temporary file is left";
 }
 
@@ -93,7 +95,7 @@ TEST_F(RegistryFile, EachWriteIsOnDiskBeforeItReturns)
     EXPECT_EQ(writer.ReadString("Zprava"), "druhá") << "the writer reads its own writes";
     ASSERT_TRUE(reader.OpenKey(kUserKey, false));
     EXPECT_EQ(reader.ReadString("Zprava"), "druhá") << "another accessor sees them at its next opening";
-    EXPECT_EQ(ModeOf(hivePath), 0600u);
+    ExpectPrivateFile(hivePath);
     EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"});
 }
 

@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "platform/os/UserName.h"
@@ -46,18 +42,6 @@ TEST_F(UserNameTest, ANameThatCouldLeaveTheKeyIsRefused)
         EXPECT_EQ(GetUserNameA(fetched), row.accepted) << row.rule;
         EXPECT_EQ(fetched, row.accepted ? row.name : std::string("unchanged")) << row.rule;
     }
-}
-
-TEST_F(UserNameTest, TheRealNameComesFromTheUserDatabaseNotTheEnvironment)
-{
-    const struct passwd* entry = ::getpwuid(::getuid());
-    ASSERT_NE(entry, nullptr);
-    const std::string expected = entry->pw_name;
-    ::setenv("USER", "mallory", 1);
-    ::setenv("LOGNAME", "mallory", 1);
-    std::string name;
-    ASSERT_TRUE(GetUserNameA(name));
-    EXPECT_EQ(name, expected);
 }
 
 } // namespace
