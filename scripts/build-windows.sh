@@ -68,3 +68,11 @@ fi
 # virtual desktop of their own (scripts/virtual_desktop.py: Xvfb, a tray host).
 (cd "$build_dir" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
    ctest --output-on-failure -j "$jobs" --timeout 300 -E '_NOT_BUILT$')
+
+# The program's windows once more on a screen of 144 dots per inch (150 %): they declare
+# themselves aware of each screen's density, so every place and font must scale by itself.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null
+"$wineserver" -w
+echo "== the program's windows at 144 dots per inch =="
+(cd "$build_dir/tests" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
+   "$wine" program_win32_test.exe --gtest_filter='MainWindowTest.*')

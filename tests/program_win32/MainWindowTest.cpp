@@ -13,6 +13,7 @@
 #include "platform/vcl/Label.h"
 #include "platform/win32ui/EditPeer.h"
 #include "platform/win32ui/FormPeer.h"
+#include "platform/win32ui/GdiCache.h"
 #include "platform/win32ui/WideText.h"
 #include "ui/Tavenor.h"
 
@@ -88,10 +89,15 @@ TEST_F(MainWindowTest, EveryControlIsANativeWindowAtItsPlaceWithItsTextAndState)
     ASSERT_NE(form, nullptr);
     EXPECT_TRUE(IsWindowVisible(form));
     EXPECT_EQ(TextOf(form), L"Tavenor 1.0 CZ");
+    // The designed pixels are at 96 dots per inch; the windows scale to their screen's density.
+    auto* formPeer = dynamic_cast<win32ui::FormPeer*>(Form1->Peer());
+    ASSERT_NE(formPeer, nullptr);
+    const int dpi = formPeer->FormDpi();
+    const auto scaled = [dpi](int pixels) { return win32ui::Scale(pixels, dpi); };
     RECT client{};
     GetClientRect(form, &client);
-    EXPECT_EQ(client.right, 515) << "the client area is as designed";
-    EXPECT_EQ(client.bottom, 343);
+    EXPECT_EQ(client.right, scaled(515)) << "the client area is as designed";
+    EXPECT_EQ(client.bottom, scaled(343));
     RECT outer{};
     GetWindowRect(form, &outer);
     EXPECT_GT(outer.bottom - outer.top, 343) << "the system's caption and frame come around the client area";
@@ -112,10 +118,13 @@ TEST_F(MainWindowTest, EveryControlIsANativeWindowAtItsPlaceWithItsTextAndState)
         ASSERT_NE(window, nullptr) << control.Name() << " (kind " << static_cast<int>(control.Kind()) << ") has a window";
         SCOPED_TRACE(control.Name() + " " + control.Caption());
         const RECT place = PlaceIn(window, form);
-        EXPECT_EQ(place.left, placed.left);
-        EXPECT_EQ(place.top, placed.top);
-        EXPECT_EQ(place.right - place.left, control.Width());
-        EXPECT_EQ(place.bottom - place.top, control.Height());
+        // Each place is scaled within its parent, so a control in a group may be a pixel off the
+        // whole offset scaled at once, and a list's closed box is no lower than its scaled font.
+        const int slack = dpi == 96 ? 0 : 2;
+        EXPECT_NEAR(place.left, scaled(placed.left), slack);
+        EXPECT_NEAR(place.top, scaled(placed.top), slack);
+        EXPECT_NEAR(place.right - place.left, scaled(control.Width()), slack);
+        EXPECT_NEAR(place.bottom - place.top, scaled(control.Height()), slack);
         EXPECT_EQ(ShownText(control, window), ModelText(control));
         EXPECT_EQ(IsWindowVisible(window) != FALSE, control.Showing());
         EXPECT_EQ(IsWindowEnabled(window) != FALSE, control.Enabled());
@@ -273,9 +282,12 @@ TEST_F(MainWindowTest, HintsAreTheControlsTooltips)
 TEST_F(MainWindowTest, APickedColourPaintsTheWindowAndItsGroups)
 {
     HWND form = Window(*Form1);
-    // Points of the background: beside the top row, and inside the alarm group between its rows.
+    // Points of the background: beside the top row, and inside the alarm group between its rows
+    // (in the designed pixels, scaled like the window).
     const POINT points[] = {{3, 3}, {450, 264}};
-    const auto shown = [form](POINT point) {
+    const int dpi = dynamic_cast<win32ui::FormPeer&>(*Form1->Peer()).FormDpi();
+    const auto shown = [form, dpi](POINT point) {
+        point = {win32ui::Scale(point.x, dpi), win32ui::Scale(point.y, dpi)};
         ClientToScreen(form, &point);
         HDC screen = GetDC(nullptr);
         const COLORREF colour = GetPixel(screen, point.x, point.y);
