@@ -1,6 +1,7 @@
 // The main window on the native backend: every control a native window at its designed place,
 // with its text and state, and what the user types or clicks reaching the field rules.
 
+#include <cstdio>
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
@@ -93,6 +94,7 @@ TEST_F(MainWindowTest, EveryControlIsANativeWindowAtItsPlaceWithItsTextAndState)
     auto* formPeer = dynamic_cast<win32ui::FormPeer*>(Form1->Peer());
     ASSERT_NE(formPeer, nullptr);
     const int dpi = formPeer->FormDpi();
+    std::printf("the window at %d dots per inch\n", dpi);
     const auto scaled = [dpi](int pixels) { return win32ui::Scale(pixels, dpi); };
     RECT client{};
     GetClientRect(form, &client);
