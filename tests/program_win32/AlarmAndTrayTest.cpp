@@ -250,5 +250,29 @@ TEST_F(AlarmAndTrayTest, TheEndOfTheWindowsSessionStoresAsTheCloseBoxDoes)
     EXPECT_EQ(stored(), picked) << "the close handler stored the colour before the system could end the process";
 }
 
+TEST_F(AlarmAndTrayTest, MinimizingHidesToTheTrayAndTheMenuBringsTheWindowBackToTheFront)
+{
+    HWND form = Window(*Form1);
+    // The minimize box, as the system reports it.
+    SendMessageW(form, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    ASSERT_TRUE(RunUntil([form] { return !IsWindowVisible(form); }, 3000)) << "minimizing hides the window to the tray";
+    EXPECT_EQ(Form1->Obnovit1.Caption(), "Obnovit");
+
+    // "Obnovit" from the tray menu, chosen with the keyboard.
+    WhenWindowAppears(L"", [](HWND menu) {
+        After(200, [menu] {
+            PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 1);
+            PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 1);
+        });
+    });
+    PostMessageW(Tray().Window(), win32ui::TrayPeer::CallbackMessage, 1, WM_RBUTTONUP);
+    ASSERT_TRUE(RunUntil([form] { return IsWindowVisible(form) != FALSE; }, 8000)) << "\"Obnovit\" shows the window";
+    Settle(200);
+    EXPECT_FALSE(IsIconic(form)) << "out of the minimized state";
+    EXPECT_EQ(GetForegroundWindow(), form) << "in front";
+    EXPECT_EQ(Form1->Obnovit1.Caption(), "Minimalizovat");
+    EXPECT_FALSE(vcl::Application->Minimized());
+}
+
 } // namespace
 } // namespace tavenor::testing
