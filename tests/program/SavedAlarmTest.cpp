@@ -32,18 +32,8 @@ os::RegistryValue Float(double value)
     return raw;
 }
 
-class SavedAlarmTest : public SavedStateTest {
+class SavedAlarmTest : public TuesdayMorningTest {
 protected:
-    void SetUp() override
-    {
-        SavedStateTest::SetUp();
-        SetClock(TuesdayTen);
-    }
-    void TearDown() override
-    {
-        os::SetHiveFaultForTesting(std::nullopt);
-        SavedStateTest::TearDown();
-    }
 
     // Closes the main window through the tray's "Konec", which works whether it is shown or not.
     void QuitFromTray() { Main().Konec1.UserClick(); }

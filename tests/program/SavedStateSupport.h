@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/os/HiveStore.h"
 #include "platform/os/Registry.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/sysutils/DateTime.h"
@@ -129,6 +130,24 @@ protected:
 
 private:
     std::unique_ptr<os::TRegistry> hive_;
+};
+
+// The saved-state scenarios on Tuesday 22.12.2026 at 10:00, with no hive write fault left
+// behind for the next test.
+class TuesdayMorningTest : public SavedStateTest {
+protected:
+    static constexpr sysutils::TDateTime TuesdayTenAm = 46378.0 + 10.0 / 24;
+
+    void SetUp() override
+    {
+        SavedStateTest::SetUp();
+        SetClock(TuesdayTenAm);
+    }
+    void TearDown() override
+    {
+        os::SetHiveFaultForTesting(std::nullopt);
+        SavedStateTest::TearDown();
+    }
 };
 
 } // namespace tavenor::testing

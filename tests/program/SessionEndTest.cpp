@@ -19,20 +19,8 @@ namespace {
 using sysutils::OneMinute;
 using namespace std::chrono_literals;
 
-constexpr sysutils::TDateTime TuesdayTen = 46378.0 + 10.0 / 24; // 22.12.2026 10:00:00
-
-class SessionEndTest : public SavedStateTest {
+class SessionEndTest : public TuesdayMorningTest {
 protected:
-    void SetUp() override
-    {
-        SavedStateTest::SetUp();
-        SetClock(TuesdayTen);
-    }
-    void TearDown() override
-    {
-        os::SetHiveFaultForTesting(std::nullopt);
-        SavedStateTest::TearDown();
-    }
 
     static void EndTheSession() { vcl::Application->EndSession(vcl::AfterStoring::End); }
 
@@ -50,7 +38,7 @@ protected:
 
 TEST_F(SessionEndTest, AnArmedAlarmClockIsStoredAndTheProgramEndsWhateverIsOpen)
 {
-    const sysutils::TDateTime at = TuesdayTen + 30 * OneMinute;
+    const sysutils::TDateTime at = TuesdayTenAm + 30 * OneMinute;
     struct Row {
         const char* name;
         // Opens something, and calls `end` from inside it.
@@ -93,7 +81,7 @@ TEST_F(SessionEndTest, AnArmedAlarmClockIsStoredAndTheProgramEndsWhateverIsOpen)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         BeginHiveAgain();
-        SetClock(TuesdayTen);
+        SetClock(TuesdayTenAm);
         Start();
         ArmClockAlarm(at, "Vstávej", 5);
         std::filesystem::remove(ProgramFolderFile("Color.dat"));
@@ -120,7 +108,7 @@ TEST_F(SessionEndTest, AnArmedAlarmClockIsStoredAndTheProgramEndsWhateverIsOpen)
 TEST_F(SessionEndTest, AFailingStoreIsReportedOnStandardErrorAndTheProgramStillEnds)
 {
     Start();
-    ArmClockAlarm(TuesdayTen + 30 * OneMinute, "Vstávej");
+    ArmClockAlarm(TuesdayTenAm + 30 * OneMinute, "Vstávej");
     os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::WriteTemporary, 1});
 
     ::testing::internal::CaptureStderr();
@@ -135,7 +123,7 @@ TEST_F(SessionEndTest, AFailingStoreIsReportedOnStandardErrorAndTheProgramStillE
 TEST_F(SessionEndTest, ASaveRequestStoresAndTheProgramRunsOnAsBefore)
 {
     Start();
-    const sysutils::TDateTime at = TuesdayTen + 30 * OneMinute;
+    const sysutils::TDateTime at = TuesdayTenAm + 30 * OneMinute;
     ArmClockAlarm(at, "Vstávej");
 
     vcl::Application->EndSession(vcl::AfterStoring::RunOn);
@@ -155,7 +143,7 @@ TEST_F(SessionEndTest, ASaveRequestStoresAndTheProgramRunsOnAsBefore)
 TEST_F(SessionEndTest, OnceEndingAFurtherRequestDoesNothing)
 {
     Start();
-    ArmClockAlarm(TuesdayTen + 30 * OneMinute, "Vstávej");
+    ArmClockAlarm(TuesdayTenAm + 30 * OneMinute, "Vstávej");
     int stores = 0;
     vcl::Application->OnEndSession = [&stores](vcl::TComponent*) { ++stores; };
 
