@@ -345,8 +345,17 @@ def no_tray(desktop, executable, shots):
         check(desktop.program.poll() is None, "the program runs on")
         print("no tray: arming minimized the window to the taskbar")
 
-        activate_from_taskbar(desktop, MAIN)
-        wait_for("the window restored", lambda: wm_state(desktop, MAIN) == NORMAL and desktop.showing(main), 10)
+        # A window manager may let a request pass that came too soon after its last change: the
+        # taskbar's click is made again, as a user would click again.
+        for attempt in range(3):
+            activate_from_taskbar(desktop, MAIN)
+            try:
+                wait_for("the window restored", lambda: wm_state(desktop, MAIN) == NORMAL and desktop.showing(main),
+                         4, describe=lambda: "WM_STATE %s, showing %s" % (wm_state(desktop, MAIN), desktop.showing(main)))
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         shots.append(desktop.screenshot(MAIN, "no-tray-restored.png"))
         print("no tray: the taskbar brought it back")
 
