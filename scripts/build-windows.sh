@@ -18,7 +18,7 @@ cores="$(nproc)"
 jobs="${TAVENOR_WINDOWS_JOBS:-$(( cores < 6 ? cores : 6 ))}"
 
 # The Windows executables: the tests, the program, and the helper the package test closes it with.
-targets=(sysutils_test data_test os_test vcl_test program_test soak_test crash_test
+targets=(sysutils_test data_test os_test vcl_test program_test soak_test crash_test mci_test
          win32ui_test program_win32_test tavenor close_window)
 
 launcher=()
@@ -45,6 +45,9 @@ trap stop_wine EXIT
 # Discovering the tests runs each executable under wine once, already at build time.
 prefix="$(mktemp -d "${TMPDIR:-/tmp}/tavenor-wine.XXXXXX")"
 export WINEPREFIX="$prefix"
+# wine's MCI plays nothing without a sound device: an ALSA output that discards the sound.
+printf 'pcm.!default { type null }\nctl.!default { type hw card 0 }\n' > "$prefix/asound.conf"
+export ALSA_CONFIG_PATH="$prefix/asound.conf"
 
 # CI fails on any compiler warning, as in the Linux build.
 werror=OFF
