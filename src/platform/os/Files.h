@@ -19,7 +19,8 @@ bool FileCreate(const std::string& path);
 // a bare name gives "".
 std::string ExtractFileDir(const std::string& path);
 
-// Joins a folder and a name with one "/"; an empty folder gives the name alone.
+// Joins a folder and a name with one "/" (on Windows with the separator the folder uses last, "\\"
+// where it has none); an empty folder gives the name alone.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
 // What reading a stored file found.

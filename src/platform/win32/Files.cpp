@@ -153,13 +153,17 @@ std::string ExtractFileDir(const std::string& path)
     return path.substr(0, separator);
 }
 
+// Joined with the separator the folder already uses last ("\" for a folder the system gave,
+// "/" for one the program or a test built with it), so that a path shown to the user is not a mix.
 std::string JoinPath(const std::string& folder, const std::string& name)
 {
     if (folder.empty())
         return name;
     if (IsSeparator(folder.back()))
         return folder + name;
-    return folder + "/" + name;
+    const std::size_t last = folder.find_last_of("/\\");
+    const char separator = last != std::string::npos && folder[last] == '/' ? '/' : '\\';
+    return folder + separator + name;
 }
 
 StoredFile ReadStoredFile(const std::string& path, std::size_t limit)
