@@ -9,6 +9,7 @@ started by argument vector only.
 Run with /usr/bin/python3: pyatspi and Xlib are Debian's modules.
 """
 
+import contextlib
 import os
 import re
 import shutil
@@ -178,6 +179,91 @@ class Desktop:
         found = self.atspi.utils.findAllDescendants(root, lambda acc: acc.getRoleName() == "label")
         return [acc.name for acc in found]
 
+    # What a failure says.
+
+    def describe(self, name="tavenor"):
+        """What the program shows, for a failure's message: whether it still runs, each of its
+        top-level windows as the accessibility layer has them (role, title, shown or hidden, the
+        texts, fields and buttons in them) and the X window with the keyboard focus. Never raises:
+        it is called when something has already gone wrong."""
+        lines = []
+        if self.program is not None:
+            status = self.program.poll()
+            lines.append("the program runs (pid %d)" % self.program.pid if status is None
+                         else "the program ended with status %s" % status)
+        try:
+            lines += self._describe_windows(name)
+        except Exception as failure:  # the bus or the program may be gone
+            lines.append("its accessibility tree could not be read: %r" % failure)
+        try:
+            lines.append("the keyboard focus is in %s" % self._focus_window())
+        except Exception as failure:
+            lines.append("the X focus could not be read: %r" % failure)
+        return "\n".join(lines)
+
+    def _describe_windows(self, name):
+        if not hasattr(self, "atspi"):
+            return ["the accessibility layer was not started"]
+        desktop = self.atspi.Registry.getDesktop(0)
+        apps = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+        app = next((a for a in apps if a is not None and a.name == name), None)
+        if app is None:
+            return ["no application %r on the accessibility bus" % name]
+        lines = ["its windows on the accessibility bus:"]
+        for index in range(app.childCount):
+            window = app.getChildAtIndex(index)
+            if window is None:
+                continue
+            shown = self.showing(window)
+            active = shown and window.getState().contains(self.atspi.STATE_ACTIVE)
+            lines.append("  %s %r, %s" % (window.getRoleName(), window.name,
+                                          "shown and active" if active else "shown" if shown else "hidden"))
+            if shown:
+                lines += ["    " + item for item in self._contents(window)]
+        return lines
+
+    def _contents(self, root, limit=60):
+        wanted = ("label", "text", "push button", "check box", "combo box", "alert", "dialog")
+        found = self.atspi.utils.findAllDescendants(root, lambda acc: acc is not None and acc.getRoleName() in wanted)
+        items = []
+        for acc in found[:limit]:
+            role = acc.getRoleName()
+            state = acc.getState()
+            if role == "text":
+                try:
+                    shown = "%r = %r" % (acc.name, acc.queryText().getText(0, -1))
+                except Exception:
+                    shown = repr(acc.name)
+            else:
+                shown = repr(acc.name)
+            marks = [word for word, flag in (("focused", self.atspi.STATE_FOCUSED), ("checked", self.atspi.STATE_CHECKED))
+                     if state.contains(flag)]
+            items.append("%s %s%s" % (role, shown, " (%s)" % ", ".join(marks) if marks else ""))
+        if len(found) > limit:
+            items.append("... and %d more" % (len(found) - limit))
+        return items
+
+    def _focus_window(self):
+        from Xlib import X
+        connection = open_display(self.env["DISPLAY"])
+        try:
+            focus = connection.get_input_focus().focus
+            if focus in (X.NONE, X.PointerRoot) or isinstance(focus, int):
+                return "no window" if focus == X.NONE else "the window under the pointer"
+            titled = focus
+            # Qt gives the focus to a child of the titled top-level window.
+            for _ in range(4):
+                title = titled.get_wm_name()
+                if title:
+                    return "the window %r (0x%x)" % (title, focus.id)
+                parent = titled.query_tree().parent
+                if not parent or parent.id == connection.screen().root.id:
+                    break
+                titled = parent
+            return "the untitled window 0x%x" % focus.id
+        finally:
+            connection.close()
+
     # Acting.
 
     def press(self, button):
@@ -300,35 +386,42 @@ class Desktop:
         wait_for("the tray menu to close", lambda: not self.popup_open(), 5)
 
     def activate(self, title):
-        """Gives a window the keyboard focus, as a window manager does when it is clicked: with no
-        window manager on the display, a window closing leaves the focus nowhere."""
-        from Xlib import X, display as xdisplay
+        """Gives a window the keyboard focus, as a window manager does when it is clicked (with no
+        window manager on the display, a window closing leaves the focus nowhere), and returns
+        once the program has taken it: its window is active for assistive tools."""
+        from Xlib import X
         window_id = self.x_window(title)
-        connection = xdisplay.Display(self.env["DISPLAY"])
-        try:
-            window = connection.create_resource_object("window", window_id)
-            window.set_input_focus(X.RevertToParent, X.CurrentTime)
-            connection.flush()
-        finally:
-            connection.close()
-        time.sleep(0.3)
+        with x_requests(self.env["DISPLAY"]) as connection:
+            connection.create_resource_object("window", window_id).set_input_focus(X.RevertToParent, X.CurrentTime)
+        frame = self.window(self.application(), title)
+        wait_for("the window %r to take the keyboard focus" % title,
+                 lambda: frame.getState().contains(self.atspi.STATE_ACTIVE), 10, describe=self.describe)
 
     def close_window(self, title):
         """Sends the window the close request a window manager sends for its close box."""
-        from Xlib import X, display as xdisplay, protocol
+        from Xlib import X, protocol
         window_id = self.x_window(title)
-        connection = xdisplay.Display(self.env["DISPLAY"])
-        try:
+        with x_requests(self.env["DISPLAY"]) as connection:
             window = connection.create_resource_object("window", window_id)
             protocols = connection.intern_atom("WM_PROTOCOLS")
             delete = connection.intern_atom("WM_DELETE_WINDOW")
             event = protocol.event.ClientMessage(window=window, client_type=protocols,
                                                  data=(32, [delete, X.CurrentTime, 0, 0, 0]))
             window.send_event(event, event_mask=X.NoEventMask)
-            connection.flush()
-        finally:
-            connection.close()
 
+
+@contextlib.contextmanager
+def x_requests(display_name):
+    """A connection to the X display for requests that change something (the focus, a sent
+    event). It ends with a round trip before it closes: the X server throws away what it has not
+    yet read from a connection that has hung up, and a loaded server often has not read it, so
+    a flush alone loses such requests now and then."""
+    connection = open_display(display_name)
+    try:
+        yield connection
+        connection.sync()
+    finally:
+        connection.close()
 
 def keysym(char):
     names = {"Return": 0xFF0D, "Tab": 0xFF09, "BackSpace": 0xFF08, "End": 0xFF57, "Home": 0xFF50, "Up": 0xFF52, "Down": 0xFF54}
@@ -360,6 +453,8 @@ def run_scenario(doc, scenario, helpers=0):
         return 77
     except Exception:
         traceback.print_exc()
+        print("--- what the program shows ---")
+        print(desktop.describe())
         log = os.path.join(shots_folder, "program.log")
         if os.path.exists(log):
             print("--- the program's output ---")

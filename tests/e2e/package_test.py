@@ -105,19 +105,28 @@ def check_metadata(root):
     print("AppStream file and desktop entry valid")
 
 
-def optimised(build):
-    cache = open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8").read()
-    for line in cache.splitlines():
-        if line.startswith("CMAKE_BUILD_TYPE:"):
-            return line.split("=", 1)[1] in ("Release", "RelWithDebInfo", "MinSizeRel")
-    return False
+def cache_values(build):
+    values = {}
+    for line in open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8").read().splitlines():
+        if ":" in line and "=" in line and not line.startswith(("#", "//")):
+            name, value = line.split("=", 1)
+            values[name.split(":", 1)[0]] = value
+    return values
 
 
 def check_hardening(build, root):
-    """The optimised builds, the ones a package is made from, are hardened as Debian's are."""
+    """The optimised builds, the ones a package is made from, are hardened as Debian's are. The
+    sanitizer and fuzz builds are not: their checks replace the fortified calls."""
     executable = os.path.join(root, "usr/bin/tavenor")
-    if not optimised(build):
+    cache = cache_values(build)
+    if cache.get("CMAKE_BUILD_TYPE") not in ("Release", "RelWithDebInfo", "MinSizeRel"):
         print("a debug build: the hardening flags are for the optimised builds, not checked here")
+        return
+    checked_builds = [option for option in ("TAVENOR_SANITIZE", "TAVENOR_FUZZ")
+                      if cache.get(option, "OFF").upper() in ("ON", "1", "TRUE", "YES")]
+    if checked_builds:
+        print("a %s build: it has checks of its own instead of the hardening flags, not checked here"
+              % " and ".join(checked_builds))
         return
     dynamic = run(["readelf", "--dynamic", executable])
     check("BIND_NOW" in dynamic and "NOW" in dynamic, "the executable is bound at start (BIND_NOW):\n" + dynamic)
@@ -177,7 +186,7 @@ def run_installed(root, out_folder):
         try:
             status = desktop.program.wait(20)
         except subprocess.TimeoutExpired:
-            raise AssertionError("closing the main window did not end the program")
+            raise AssertionError("closing the main window did not end the program within 20 s")
         check(status == 0, "the program ended with status %d" % status)
         hive = os.path.join(state, "registry.reg")
         check(os.path.exists(hive), "the close stored the hive in %s" % hive)
@@ -189,6 +198,14 @@ def run_installed(root, out_folder):
         check(not os.path.exists(os.path.join(root, "usr/share/tavenor/Color.dat")),
               "nor into its read-only data folder")
         print("installed run: state in %s: %s" % (state, sorted(os.listdir(state))))
+    except Exception:
+        print("--- what the program shows ---")
+        print(desktop.describe())
+        log = os.path.join(out_folder, "program.log")
+        if os.path.exists(log):
+            print("--- the program's output ---")
+            print(open(log, encoding="utf-8", errors="replace").read())
+        raise
     finally:
         desktop.close()
 
