@@ -32,7 +32,12 @@ def seconds_of_day(text):
 
 
 def scenario(desktop, executable):
-    desktop.run_program(executable, extra_env={"TZ": "Europe/Prague"}, launcher=["faketime", FAKE_START])
+    # faketime preloads its library before everything else. In the sanitizer build the address
+    # sanitizer's runtime then is not the first library, which it refuses unless told that this
+    # is meant; faketime's library takes over no memory calls, so the checks stay whole.
+    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+    desktop.run_program(executable, extra_env={"TZ": "Europe/Prague", "ASAN_OPTIONS": sanitizer},
+                        launcher=["faketime", FAKE_START])
     app = desktop.application()
     main = desktop.window(app, MAIN, timeout=30)
     clock = desktop.by_pattern(main, r"\d{1,2}:\d{2}:\d{2}")
