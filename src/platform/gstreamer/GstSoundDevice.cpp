@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/gstreamer/GstInit.h"
+#include "platform/media/SoundFileError.h"
 #include "platform/sysutils/Exceptions.h"
 
 namespace media {
@@ -23,16 +24,6 @@ constexpr GstClockTime PrerollTimeout = 5 * GST_SECOND;
 // playbin's GstPlayFlags: audio only, with its own volume. Without video and text streams an
 // MP3's cover picture or a stray subtitle guess never asks for a display.
 constexpr guint PlayAudioOnly = (1u << 1) | (1u << 4);
-
-[[noreturn]] void ThrowCannotOpen(const std::string& path, const std::string& reason)
-{
-    throw sysutils::EMCIDeviceError("Soubor „" + path + "“ nelze otevřít: " + reason + ".");
-}
-
-[[noreturn]] void ThrowCannotPlay(const std::string& path, const std::string& reason)
-{
-    throw sysutils::EMCIDeviceError("Soubor „" + path + "“ nelze přehrát: " + reason + ".");
-}
 
 // GStreamer's own messages are terse and not translated; the file itself is checked first so
 // that the usual mistakes get a plain Czech reason.

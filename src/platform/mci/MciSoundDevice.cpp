@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "platform/sysutils/Exceptions.h"
+#include "platform/media/SoundFileError.h"
 
 namespace media {
 
@@ -35,16 +35,6 @@ std::string Utf8(const wchar_t* wide)
     ::WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), bytes, nullptr, nullptr);
     utf8.pop_back(); // the NUL
     return utf8;
-}
-
-[[noreturn]] void ThrowCannotOpen(const std::string& path, const std::string& reason)
-{
-    throw sysutils::EMCIDeviceError("Soubor „" + path + "“ nelze otevřít: " + reason + ".");
-}
-
-[[noreturn]] void ThrowCannotPlay(const std::string& path, const std::string& reason)
-{
-    throw sysutils::EMCIDeviceError("Soubor „" + path + "“ nelze přehrát: " + reason + ".");
 }
 
 // MCI's own messages are in the system's language and say little about a file; the file itself

@@ -185,12 +185,28 @@ TEST_F(WindowsRegistry, AKeyThatOpensUnderNeitherRootFails)
 
 class InterruptedUpdate : public WindowsRegistry {
 protected:
-    void WriteAll(TRegistry& registry, int alarm, const std::string& message, double at)
+    static void WriteAll(TRegistry& registry, int alarm, const std::string& message, double at)
     {
         registry.WriteBool("Alarm", alarm != 0);
         registry.WriteString("Zprava", message);
         registry.WriteFloat("Kdy", at);
         registry.WriteInteger("Typ", alarm);
+    }
+    // Stores the old values, then the new ones in one update that stops at `stop` (or not at all).
+    void StoreOldThenNew(std::optional<RegistryFaultStep> stop)
+    {
+        TRegistry registry = Accessor();
+        ASSERT_TRUE(registry.OpenKey(userKey, true));
+        WriteAll(registry, 0, "stará", 1.0);
+        registry.BeginUpdate();
+        WriteAll(registry, 1, "nová", 2.0);
+        EXPECT_EQ(registry.ReadString("Zprava"), "nová") << "reads see the held writes";
+        SetRegistryFaultForTesting(stop);
+        if (stop) {
+            EXPECT_THROW(registry.CommitUpdate(), sysutils::ERegistryException);
+        } else {
+            registry.CommitUpdate();
+        }
     }
     void ExpectAll(int alarm, const std::string& message, double at)
     {
@@ -206,44 +222,20 @@ protected:
 
 TEST_F(InterruptedUpdate, ACommitStoppedWhileWritingKeepsEveryOldValue)
 {
-    {
-        TRegistry registry = Accessor();
-        ASSERT_TRUE(registry.OpenKey(userKey, true));
-        WriteAll(registry, 0, "stará", 1.0);
-        registry.BeginUpdate();
-        WriteAll(registry, 1, "nová", 2.0);
-        SetRegistryFaultForTesting(RegistryFaultStep::WritePending);
-        EXPECT_THROW(registry.CommitUpdate(), sysutils::ERegistryException);
-    }
+    StoreOldThenNew(RegistryFaultStep::WritePending);
     ExpectAll(0, "stará", 1.0);
 }
 
 TEST_F(InterruptedUpdate, ACommitStoppedWhileCopyingIsFinishedByTheNextOpen)
 {
-    {
-        TRegistry registry = Accessor();
-        ASSERT_TRUE(registry.OpenKey(userKey, true));
-        WriteAll(registry, 0, "stará", 1.0);
-        registry.BeginUpdate();
-        WriteAll(registry, 1, "nová", 2.0);
-        SetRegistryFaultForTesting(RegistryFaultStep::CopyIntoKey);
-        EXPECT_THROW(registry.CommitUpdate(), sysutils::ERegistryException);
-    }
+    StoreOldThenNew(RegistryFaultStep::CopyIntoKey);
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, userSubkey + "\\~pending")) << "the stop left the copy half done";
     ExpectAll(1, "nová", 2.0);
 }
 
 TEST_F(InterruptedUpdate, ACompleteCommitWritesEveryValueAndLeavesNoSubkey)
 {
-    {
-        TRegistry registry = Accessor();
-        ASSERT_TRUE(registry.OpenKey(userKey, true));
-        WriteAll(registry, 0, "stará", 1.0);
-        registry.BeginUpdate();
-        WriteAll(registry, 1, "nová", 2.0);
-        EXPECT_EQ(registry.ReadString("Zprava"), "nová") << "reads see the held writes";
-        registry.CommitUpdate();
-    }
+    StoreOldThenNew(std::nullopt);
     ExpectAll(1, "nová", 2.0);
 }
 
