@@ -195,19 +195,8 @@ void WidgetPeer::FocusFromUser(Qt::FocusReason reason)
 
 void WidgetPeer::MoveFocusByTab(bool forward)
 {
-    vcl::TForm* form = control_.ParentForm();
-    if (!form)
-        return;
-    vcl::TWinControl* from = WinControl();
-    if (from == form)
-        from = form->ActiveControl();
-    vcl::TWinControl* next = form->FindNextControl(from, forward);
-    if (!next || next == from)
-        return;
-    if (next->Kind() == vcl::ControlKind::Edit)
-        static_cast<vcl::TEdit*>(next)->UserTabInto();
-    else
-        next->UserFocus();
+    if (vcl::TForm* form = control_.ParentForm())
+        form->UserTab(WinControl(), forward);
 }
 
 bool WidgetPeer::eventFilter(QObject* watched, QEvent* event)

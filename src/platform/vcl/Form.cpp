@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/vcl/Application.h"
+#include "platform/vcl/Edit.h"
 #include "platform/vcl/WidgetSet.h"
 
 namespace vcl {
@@ -197,6 +198,19 @@ void TForm::SelectNext(TWinControl* from, bool forward)
 void TForm::UserCloseBox()
 {
     Dispatch([this] { Close(); });
+}
+
+void TForm::UserTab(TWinControl* from, bool forward)
+{
+    if (!from || from == this)
+        from = activeControl_;
+    TWinControl* next = FindNextControl(from, forward);
+    if (!next || next == from)
+        return;
+    if (next->Kind() == ControlKind::Edit)
+        static_cast<TEdit*>(next)->UserTabInto();
+    else
+        next->UserFocus(FocusCause::Keyboard);
 }
 
 void TForm::UserMinimize()

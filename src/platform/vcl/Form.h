@@ -73,6 +73,10 @@ public:
     // What the user does to the window itself.
     void UserCloseBox();
     void UserMinimize();
+    // Tab (forward) or Shift+Tab from `from` (the focused control when it is the form itself or
+    // nullptr): the next control in the focus order takes the focus, a field with its whole text
+    // selected.
+    void UserTab(TWinControl* from, bool forward);
     // The system brought the minimized form back (its taskbar button): for the main form the
     // application's restore.
     void UserRestore();

@@ -1,6 +1,5 @@
 #include "platform/win32ui/WindowPeer.h"
 
-#include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
 #include "platform/win32ui/FormPeer.h"
 #include "platform/win32ui/GdiCache.h"
@@ -343,19 +342,8 @@ void WindowPeer::FocusFromUser()
 
 void WindowPeer::MoveFocusByTab(bool forward)
 {
-    vcl::TForm* form = control_.ParentForm();
-    if (!form)
-        return;
-    vcl::TWinControl* from = WinControl();
-    if (from == form)
-        from = form->ActiveControl();
-    vcl::TWinControl* next = form->FindNextControl(from, forward);
-    if (!next || next == from)
-        return;
-    if (next->Kind() == vcl::ControlKind::Edit)
-        static_cast<vcl::TEdit*>(next)->UserTabInto();
-    else
-        next->UserFocus();
+    if (vcl::TForm* form = control_.ParentForm())
+        form->UserTab(WinControl(), forward);
 }
 
 } // namespace win32ui
