@@ -79,3 +79,24 @@ fi
 echo "== the program's windows at 144 dots per inch =="
 (cd "$build_dir/tests" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
    "$wine" program_win32_test.exe --gtest_filter='MainWindowTest.*')
+
+# The installed-run rule for an executable in a folder the user cannot write (Color.dat then goes
+# to %APPDATA%): root writes everywhere, so the test runs as an unprivileged user, in a wine prefix
+# of that user's, from a folder of root's holding the test and names.dat.
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  nobody=65534
+  restricted="$(mktemp -d "${TMPDIR:-/tmp}/tavenor-installed.XXXXXX")"
+  user_home="$(mktemp -d "${TMPDIR:-/tmp}/tavenor-user.XXXXXX")"
+  chmod 755 "$restricted"
+  cp "$build_dir/tests/os_test.exe" "$build_dir/names.dat" "$restricted/"
+  chown "$nobody:$nobody" "$user_home"
+  as_user=(setpriv --reuid="$nobody" --regid="$nobody" --clear-groups
+           env HOME="$user_home" WINEPREFIX="$user_home/wine" WINEDEBUG=-all TAVENOR_EXPECT_INSTALLED_RUN=1)
+  status=0
+  "${as_user[@]}" "$wine" "$restricted/os_test.exe" \
+    --gtest_filter='Win32RealFolders.AnExecutableInAFolderTheUserCannotWriteKeepsColorDatInAppData' || status=$?
+  "${as_user[@]}" "$wineserver" -k || true
+  rm -rf "$restricted" "$user_home"
+  [ "$status" = 0 ] || { echo "build-windows: the installed-run test failed" >&2; exit 1; }
+fi
+

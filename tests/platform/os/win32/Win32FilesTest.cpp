@@ -139,6 +139,37 @@ TEST_F(Win32RealFolders, TheExecutableFolderHoldsThisTestAndTheDataLieBesideIt)
     EXPECT_EQ(DataFolder(), ExecutableFolder()) << "an installed copy has names.dat beside it too";
 }
 
+bool FolderTakesAFile(const std::string& folder)
+{
+    const std::wstring probe = WidePath(JoinPath(folder, "zkouska-zapisu"));
+    const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+}
+
+// scripts/build-windows.sh runs this one again as an unprivileged user, from a folder of root's
+// with names.dat beside the executable (root may write everywhere, and wine runs as root here),
+// and sets TAVENOR_EXPECT_INSTALLED_RUN so that it cannot pass by skipping.
+TEST_F(Win32RealFolders, AnExecutableInAFolderTheUserCannotWriteKeepsColorDatInAppData)
+{
+    const std::string folder = ExecutableFolder();
+    if (!FileExists(JoinPath(folder, "names.dat")) || FolderTakesAFile(folder)) {
+        if (std::getenv("TAVENOR_EXPECT_INSTALLED_RUN") != nullptr)
+            FAIL() << "names.dat is not beside the executable, or its folder " << folder << " takes new files";
+        GTEST_SKIP() << "needs names.dat beside the executable in a folder this user cannot write";
+    }
+    EXPECT_FALSE(IsPortableRun()) << "names.dat alone does not make a run portable on Windows";
+    EXPECT_EQ(ProgramFilePath(ProgramFile::NameDays), JoinPath(folder, "names.dat")) << "read beside the executable";
+    const std::string colour = ProgramFilePath(ProgramFile::ColourScheme);
+    const char* roaming = std::getenv("APPDATA");
+    ASSERT_NE(roaming, nullptr);
+    EXPECT_EQ(colour, JoinPath(JoinPath(roaming, "Orvelin\\Tavenor"), "Color.dat"));
+    EXPECT_TRUE(FileCreate(colour)) << "the folder in %APPDATA% is made for the first show";
+}
+
 TEST(Win32UserName, TheNameIsTheAccountsAsGetUserNameWGivesIt)
 {
     wchar_t buffer[257];
