@@ -13,6 +13,7 @@
 
 #include "crash/CrashStoreHelper.h"
 #include "crash/RunAndKill.h"
+#include "crash/StoredStateCheck.h"
 #include "platform/os/HiveSyntax.h"
 #include "platform/os/Registry.h"
 #include "platform/os/TemporaryProgramFolders.h"
@@ -50,25 +51,7 @@ TEST(CrashSafetyTest, KilledWhileStoringLeavesTheOldStateOrTheNewOne)
 
         os::TRegistry hive(hivePath);
         ASSERT_TRUE(hive.OpenKey("\\SOFTWARE\\Orvelin\\Tavenor\\alice\\", false));
-        EXPECT_TRUE(hive.ReadBool("Alarm")) << "both states are armed alarms";
-        const double kdy = hive.ReadFloat("Kdy");
-        const std::string message = hive.ReadString("Zprava");
-        const std::string sound = hive.ReadString("Zvuk alarmu");
-        const bool pending = hive.ReadBool("BUpozorneni");
-        const int kind = hive.ReadInteger("Typ");
-        int matches[2] = {0, 0};
-        for (int which = 0; which < 2; ++which) {
-            const StoredState& s = states[which];
-            matches[which] = (kdy == s.alarmAt) + (message == s.message) + (sound == s.alarmSound) +
-                             (pending == s.warningPending) + (kind == s.kind);
-        }
-        EXPECT_TRUE(kdy == states[0].alarmAt || kdy == states[1].alarmAt) << "round " << round << ": Kdy " << kdy;
-        EXPECT_TRUE(message == states[0].message || message == states[1].message) << "round " << round << ": Zprava";
-        EXPECT_TRUE(sound == states[0].alarmSound || sound == states[1].alarmSound) << "round " << round;
-        EXPECT_TRUE(kind == states[0].kind || kind == states[1].kind) << "round " << round << ": Typ " << kind;
-        EXPECT_TRUE(matches[0] == 5 || matches[1] == 5)
-            << "round " << round << ": the key holds some values of each state (" << matches[0] << " of the first, "
-            << matches[1] << " of the second)";
+        EXPECT_TRUE(HoldsOneStateWhole(hive)) << "round " << round;
 
         const std::string colour = ReadFile(colourPath);
         EXPECT_TRUE(colour == sysutils::IntToStr(states[0].colour) || colour == sysutils::IntToStr(states[1].colour))

@@ -1,12 +1,14 @@
 // Runs the headless program with an armed alarm-clock alarm and closes its main window over and
 // over, storing the alarm and the colour with the two states of CrashStoreHelper.h in turn, until
-// it is killed. Says "ready" on stdout once both states have been stored once.
-//   crash_store_helper PROGRAM_FOLDER CONFIG_FOLDER
+// it is killed. Says "ready" on stdout once both states have been stored once. With --registry
+// the alarm goes to the system's registry (Windows) under the given user's key instead of the hive.
+//   crash_store_helper PROGRAM_FOLDER CONFIG_FOLDER [--registry USER]
 
 #include <cstdio>
 #include <string>
 
 #include "crash/CrashStoreHelper.h"
+#include "crash/SystemRegistry.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/os/ProgramFolders.h"
 #include "platform/os/UserName.h"
@@ -16,13 +18,18 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s PROGRAM_FOLDER CONFIG_FOLDER\n", argv[0]);
+    const bool registry = argc == 5 && std::string(argv[3]) == "--registry";
+    if (argc != 3 && !registry) {
+        std::fprintf(stderr, "usage: %s PROGRAM_FOLDER CONFIG_FOLDER [--registry USER]\n", argv[0]);
+        return 2;
+    }
+    if (registry && !tavenor::crash::UseTheSystemRegistry()) {
+        std::fprintf(stderr, "%s: this system has no registry\n", argv[0]);
         return 2;
     }
     headless::HeadlessPlatform platform;
     os::InstallFoldersForTesting(os::ProgramFolders{argv[1], argv[1], argv[2]});
-    os::SetUserNameForTesting(std::string("alice"));
+    os::SetUserNameForTesting(std::string(registry ? argv[4] : "alice"));
     platform.user.SetBoxResponder([](const headless::ShownBox& box) {
         std::fprintf(stderr, "box: %s: %s\n", box.caption.c_str(), box.text.c_str());
         return 1;

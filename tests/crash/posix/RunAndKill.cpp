@@ -7,21 +7,28 @@
 #include <unistd.h>
 
 #include <thread>
+#include <vector>
 
 #include "crash/CrashStoreHelper.h"
 
 namespace tavenor::crash {
 
-bool RunAndKill(const std::string& programFolder, const std::string& configFolder, std::chrono::microseconds delay)
+bool RunAndKill(const std::string& programFolder, const std::string& configFolder, std::chrono::microseconds delay,
+                const std::vector<std::string>& extra)
 {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         return false;
+    std::vector<std::string> arguments{TAVENOR_CRASH_HELPER, programFolder, configFolder};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(out[1], STDOUT_FILENO);
-        ::execl(TAVENOR_CRASH_HELPER, TAVENOR_CRASH_HELPER, programFolder.c_str(), configFolder.c_str(),
-                static_cast<char*>(nullptr));
+        ::execv(TAVENOR_CRASH_HELPER, argv.data());
         ::_exit(127);
     }
     ::close(out[1]);

@@ -34,7 +34,8 @@ std::wstring Quoted(const std::wstring& argument)
 
 } // namespace
 
-bool RunAndKill(const std::string& programFolder, const std::string& configFolder, std::chrono::microseconds delay)
+bool RunAndKill(const std::string& programFolder, const std::string& configFolder, std::chrono::microseconds delay,
+                const std::vector<std::string>& extra)
 {
     // The helper lies beside this test in the build tree (ExecutableFolder() is the program's
     // temporary folder while the test runs).
@@ -42,6 +43,8 @@ bool RunAndKill(const std::string& programFolder, const std::string& configFolde
     const std::wstring helper = os::WidePath(self.substr(0, self.find_last_of("\\/") + 1) + "crash_store_helper.exe");
     std::wstring commandLine =
         Quoted(helper) + L" " + Quoted(os::WidePath(programFolder)) + L" " + Quoted(os::WidePath(configFolder));
+    for (const std::string& argument : extra)
+        commandLine += L" " + Quoted(os::WideFromUtf8(argument));
 
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr;

@@ -1,0 +1,10 @@
+#include "crash/SystemRegistry.h"
+
+namespace tavenor::crash {
+
+bool UseTheSystemRegistry()
+{
+    return false;
+}
+
+} // namespace tavenor::crash
