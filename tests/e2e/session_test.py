@@ -28,7 +28,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import run_scenario, wait_for  # noqa: E402
+from desktop import run_scenario, wait_for, x_requests  # noqa: E402
 from program_test import pick, set_checked  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
@@ -311,17 +311,13 @@ def wm_state(desktop, title):
 
 def activate_from_taskbar(desktop, title):
     """What a taskbar button does: asks the window manager to activate the window."""
-    from Xlib import X, display as xdisplay, protocol
+    from Xlib import X, protocol
     window_id = desktop.x_window(title, 10, viewable=False)
-    connection = xdisplay.Display(desktop.env["DISPLAY"])
-    try:
+    with x_requests(desktop.env["DISPLAY"]) as connection:
         window = connection.create_resource_object("window", window_id)
         event = protocol.event.ClientMessage(window=window, client_type=connection.intern_atom("_NET_ACTIVE_WINDOW"),
                                              data=(32, [2, X.CurrentTime, 0, 0, 0]))
         connection.screen().root.send_event(event, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
-        connection.flush()
-    finally:
-        connection.close()
 
 
 def stop_tray(desktop):
