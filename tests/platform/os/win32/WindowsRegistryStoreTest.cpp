@@ -167,7 +167,7 @@ TEST_F(WindowsRegistry, AnOpenLocalMachineKeepsTheRunThere)
 {
     TRegistry first = Accessor();
     ASSERT_TRUE(first.OpenKey(userKey, true));
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, userSubkey)) << "an administrator's key is where it is specified";
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, userSubkey)) << "an administrator's key stays under HKEY_LOCAL_MACHINE";
     RefuseLocalMachineForTesting(true);
     TRegistry second = Accessor();
     EXPECT_FALSE(second.OpenKey(userKey, true)) << "no switch to the other root in the middle of a run";
