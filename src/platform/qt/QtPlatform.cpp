@@ -140,6 +140,8 @@ QtPlatform::~QtPlatform()
 
 CopyClaim QtPlatform::TakeSession(const std::string& applicationId)
 {
+    // The same name tells a Wayland compositor which desktop entry the windows belong to.
+    QGuiApplication::setDesktopFileName(QString::fromStdString(applicationId));
     copy_ = std::make_unique<SingleCopy>(applicationId);
     return copy_->TakeSession();
 }
