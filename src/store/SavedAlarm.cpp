@@ -46,30 +46,30 @@ std::string SavedAlarm::UserKey()
     return "\\SOFTWARE\\Orvelin\\Tavenor\\" + user + "\\";
 }
 
-void SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(const std::string&)>& setLeadText)
+bool SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(const std::string&)>& setLeadText)
 {
     // A repeated first show must not bring the saved alarm over one the user armed in this run:
     // neither over one still armed nor over one that has since fired or been cancelled (ArmedAt
     // is set only by arming, and by a restore, which runs once).
     if (restoreDone_ || record.Armed || record.ArmedAt != 0)
-        return;
+        return false;
     restoreDone_ = true;
 
     registry_.RootKey = os::RegistryRoot::LocalMachine;
     const std::string key = UserKey();
     if (key.empty() || !registry_.OpenKey(key, true))
-        return;
+        return false;
     const KeyCloser closer(registry_);
 
     try {
         if (!registry_.ReadBool("Alarm")) {
             record.Armed = false;
-            return;
+            return false;
         }
         const double at = registry_.ReadFloat("Kdy");
         if (!IsCalendarInstant(at) || !(at > sysutils::Now())) {
             record.Armed = false;
-            return;
+            return false;
         }
         record.AlarmMessage = registry_.ReadString("Zprava");
         record.AlarmSound = registry_.ReadString("Zvuk alarmu");
@@ -82,15 +82,16 @@ void SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(cons
         record.Kind = registry_.ReadInteger("Typ");
         if (!IsCalendarInstant(record.AlarmAt) || !IsLead(record.WarningLead) || !std::isfinite(record.ArmedAt)) {
             record.Armed = false;
-            return;
+            return false;
         }
     } catch (const sysutils::ERegistryException&) {
         record.Armed = false;
-        return;
+        return false;
     }
     record.Armed = true;
     onDisk_ = KeptOf(record, 0);
     setLeadText(DateTimeText(record.WarningLead));
+    return true;
 }
 
 SavedAlarm::Kept SavedAlarm::KeptOf(const AlarmRecord& record, int cancelled)

@@ -21,8 +21,8 @@ public:
     // read). On success `setLeadText` receives the warning dialog's lead text.
     // The saved alarm is read at most once per run, and never once an alarm has been armed in
     // this run, so a repeated first show cannot replace or disarm the user's new alarm, nor
-    // re-open a warning already shown.
-    void RestoreAlarm(AlarmRecord& record, const std::function<void(const std::string&)>& setLeadText);
+    // re-open a warning already shown. Returns whether it armed the alarm.
+    bool RestoreAlarm(AlarmRecord& record, const std::function<void(const std::string&)>& setLeadText);
 
     enum class StoreResult { Stored, KeyNotOpened };
     // Writes the record, or "Alarm" = 0 alone when no alarm-clock alarm is armed or the alarm was

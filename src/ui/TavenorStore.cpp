@@ -27,7 +27,10 @@ void TForm1::LoadNameDays()
 
 void TForm1::RestoreSavedAlarm()
 {
-    savedAlarm_->RestoreAlarm(record_, [](const std::string& lead) { Form2->Edit1.SetText(lead); });
+    // A restored alarm can be cancelled from the tray as one armed in this run; the window stays
+    // shown and the fields show the present.
+    if (savedAlarm_->RestoreAlarm(record_, [](const std::string& lead) { Form2->Edit1.SetText(lead); }))
+        SetCancelItemVisible(true);
 }
 
 void TForm1::FillTimeAndDateFields(int& day, int& month)

@@ -69,7 +69,7 @@ TEST_F(SavedAlarmTest, AnAlarmClockSurvivesARestartAndFiresAtItsInstant)
     EXPECT_EQ(record.AlarmMessage, "Vstávej");
     EXPECT_TRUE(record.WarningPending);
     EXPECT_TRUE(Main().Visible()) << "a restored alarm does not hide the window";
-    EXPECT_FALSE(Main().Zruitalarm1.Visible()) << "nor does it offer its cancel item";
+    EXPECT_TRUE(Main().Zruitalarm1.Visible()) << "the tray offers to cancel it, as after arming";
     EXPECT_EQ(Form2->Edit1.Text(), "0:05:00") << "the warning dialog gets the lead text";
     EXPECT_EQ(Main().Edit1.Text(), "10") << "the fields show the present, not the alarm";
     EXPECT_EQ(Main().Edit2.Text(), "01");
@@ -400,6 +400,19 @@ TEST_F(SavedAlarmTest, TheKeyFollowsEveryChangeSoThatAKillLosesNothingAndBringsN
              ArmClockAlarm(at, "Vstávej");
              Main().ikona.ShowMainForm();
              ArmTimer(5, "Čaj");
+         },
+         false},
+        {"a restored alarm cancelled from the tray",
+         [&] {
+             ArmClockAlarm(at, "Vstávej");
+             Restart();
+             ASSERT_TRUE(Main().Record().Armed);
+             ASSERT_TRUE(Main().Visible()) << "the restore leaves the window shown";
+             ExpectBox(CancelCaption, CancelQuestion, vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES);
+             ExpectBox(CancelCaption, "Alarm byl zrušen.", vcl::MB_ICONINFORMATION);
+             Main().Zruitalarm1.UserClick();
+             EXPECT_FALSE(Main().Record().Armed);
+             EXPECT_FALSE(Main().Zruitalarm1.Visible());
          },
          false},
         {"a restored alarm replaced by a timer",

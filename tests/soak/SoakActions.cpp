@@ -251,7 +251,7 @@ void SoakWorld::Arm(int mode)
     wallJump_ = 0;
     current_ = id;
     armed_ = true;
-    fromMainThisRun_ = true;
+    cancelItemOffered_ = true;
     cancelledInWarning_ = false;
 }
 

@@ -152,7 +152,7 @@ void SoakWorld::Start()
 
     CreateProgram();
     Main().Timer1.SetOnTimer([this](vcl::TComponent*) { OnTick(); });
-    fromMainThisRun_ = false;
+    cancelItemOffered_ = false;
     cancelledInWarning_ = false;
     armed_ = false;
     current_ = -1;
@@ -163,6 +163,7 @@ void SoakWorld::Start()
     if (restore) {
         ++restores_;
         armed_ = true;
+        cancelItemOffered_ = true; // a restored alarm can be cancelled from the tray
         current_ = stored_.arming;
         message_ = stored_.message;
     }
@@ -170,8 +171,9 @@ void SoakWorld::Start()
         Fail(restore ? "the alarm kept at the last close was not restored" : "a start armed an alarm nothing kept");
     else if (restore && Main().Record().AlarmAt != stored_.kdy)
         Fail("the restored alarm's instant differs from the one kept");
-    if (Main().Zruitalarm1.Visible())
-        Fail("\"Zrušit alarm\" is offered right after a start");
+    if (Main().Zruitalarm1.Visible() != restore)
+        Fail(restore ? "\"Zrušit alarm\" is not offered for the restored alarm"
+                     : "\"Zrušit alarm\" is offered right after a start that restored nothing");
 
     if (colourFile_ == ColourFile::Missing) {
         colourFile_ = ColourFile::Empty;
@@ -387,7 +389,7 @@ void SoakWorld::CheckInvariants(bool afterAdvance)
     const AlarmRecord& record = Main().Record();
     if (record.Armed != armed_)
         Fail(std::string("the record is ") + (record.Armed ? "armed" : "not armed") + " against the model");
-    const bool itemExpected = armed_ && fromMainThisRun_ && !cancelledInWarning_;
+    const bool itemExpected = armed_ && cancelItemOffered_ && !cancelledInWarning_;
     if (Main().Zruitalarm1.Visible() != itemExpected)
         Fail(std::string("\"Zrušit alarm\" is ") + (itemExpected ? "hidden" : "visible") + " against the rules");
     if (armed_ && current_ >= 0) {

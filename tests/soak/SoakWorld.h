@@ -101,7 +101,7 @@ private:
     int current_ = -1;           // the arming the record holds while armed
     sysutils::TDateTime wallJump_ = 0; // how far the wall clock jumped since the timer last followed it
     bool armed_ = false;
-    bool fromMainThisRun_ = false;
+    bool cancelItemOffered_ = false;
     bool cancelledInWarning_ = false;
     std::string message_;        // the record's AlarmMessage
     Stored stored_;
