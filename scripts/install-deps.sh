@@ -12,6 +12,8 @@ packages=(
   # run time: sound and fonts
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   timgm6mb-soundfont fonts-dejavu-core
+  # a sound server of the tests' own, to see that an ended sound leaves no stream
+  pulseaudio pulseaudio-utils gstreamer1.0-pulseaudio
   # run and test without a display
   xvfb xauth x11-utils imagemagick trayer dbus dbus-daemon dbus-x11 python3-dbusmock libglib2.0-bin
   at-spi2-core python3-pyatspi python3-gi gir1.2-atspi-2.0 python3-xlib

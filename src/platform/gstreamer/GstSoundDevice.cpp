@@ -2,10 +2,13 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,20 +125,6 @@ GstElement* MakeAudioSink()
     return sink;
 }
 
-// Runs on the thread that posts: keeps on the bus only what the device reads (the end of the
-// preroll, the end of the stream, errors), since no main loop empties it while a sound plays.
-GstBusSyncReply KeepWhatTheDeviceReads(GstBus*, GstMessage* message, gpointer)
-{
-    switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_ASYNC_DONE:
-    case GST_MESSAGE_EOS:
-    case GST_MESSAGE_ERROR:
-        return GST_BUS_PASS;
-    default:
-        return GST_BUS_DROP;
-    }
-}
-
 // Takes the pipeline's first error off the bus, if one is there already.
 GstMessage* PopFirstError(GstBus* bus)
 {
@@ -144,7 +133,116 @@ GstMessage* PopFirstError(GstBus* bus)
 
 } // namespace
 
-GstSoundDevice::GstSoundDevice()
+// The device's calls and the teardown after the end each hold the lock. The streaming threads
+// never take it: the device holds it while it brings the pipeline down, which waits for them.
+struct GstSoundDevice::Shared {
+    std::mutex mutex;
+    GstElement* playbin = nullptr;
+    // Set by Play, cleared by Stop and Close.
+    bool playing = false;
+    // The sound reached its end (or an error ended it) and the pipeline is down.
+    bool ended = false;
+    // Changes at every call that changes what plays, so that the end of an earlier playing,
+    // reported late, does not bring down a later one. Read by the streaming threads unlocked.
+    std::atomic<unsigned> generation{0};
+};
+
+namespace {
+
+using Shared = GstSoundDevice::Shared;
+
+// Lets go of the output after the end: NULL closes the sink, so no stream is left on the sound
+// server. The pipeline keeps its file, and Play starts it again from the beginning.
+void BringDownAfterEnd(Shared& shared)
+{
+    gst_element_set_state(shared.playbin, GST_STATE_NULL);
+    shared.ended = true;
+    ++shared.generation;
+}
+
+// The bus's owner, as its sync handler sees it.
+struct BusWatch {
+    std::weak_ptr<Shared> shared;
+    GstElement* playbin;
+};
+
+// One end of a sound, as reported from a streaming thread.
+struct EndReport {
+    std::weak_ptr<Shared> shared;
+    unsigned generation;
+};
+
+// Runs on a thread of GStreamer's pool, where the pipeline's state may be changed.
+void OnEndReported(GstElement* playbin, gpointer data)
+{
+    const auto* report = static_cast<const EndReport*>(data);
+    const std::shared_ptr<Shared> shared = report->shared.lock();
+    if (!shared)
+        return;
+    const std::lock_guard lock(shared->mutex);
+    if (shared->playbin == playbin && shared->playing && !shared->ended
+        && shared->generation.load() == report->generation)
+        BringDownAfterEnd(*shared);
+}
+
+// Runs on the thread that posts. Keeps on the bus only what the device reads (the end of the
+// preroll, the end of the stream, errors), since no main loop empties it while a sound plays, and
+// has the end of a sound handled on another thread, since a streaming thread may not change the
+// state of its own pipeline.
+GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ERROR: {
+        const auto* watch = static_cast<const BusWatch*>(data);
+        if (const std::shared_ptr<Shared> shared = watch->shared.lock())
+            gst_element_call_async(
+                watch->playbin, OnEndReported, new EndReport{shared, shared->generation.load()},
+                [](gpointer report) { delete static_cast<EndReport*>(report); });
+        return GST_BUS_PASS;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+        return GST_BUS_PASS;
+    default:
+        return GST_BUS_DROP;
+    }
+}
+
+// Reads what happened since the last look without waiting: the end of the stream, or an error
+// that ended it early. The lock is held.
+void PollBus(Shared& shared)
+{
+    if (!shared.playbin)
+        return;
+    bool endSeen = false;
+    GstBus* bus = gst_element_get_bus(shared.playbin);
+    while (GstMessage* message = gst_bus_pop(bus)) {
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS || GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            endSeen = true;
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    if (endSeen && !shared.ended)
+        BringDownAfterEnd(shared);
+}
+
+// The lock is held.
+void CloseLocked(Shared& shared)
+{
+    shared.playing = false;
+    shared.ended = false;
+    ++shared.generation;
+    if (!shared.playbin)
+        return;
+    // Going to NULL waits for the streaming threads, so the sound has ended when this returns.
+    gst_element_set_state(shared.playbin, GST_STATE_NULL);
+    gst_object_unref(shared.playbin);
+    shared.playbin = nullptr;
+}
+
+} // namespace
+
+GstSoundDevice::GstSoundDevice() : shared_(std::make_shared<Shared>())
 {
     EnsureGstreamer();
 }
@@ -193,15 +291,17 @@ void GstSoundDevice::Open(const std::string& path)
         g_object_set(playbin, "video-sink", noVideo, nullptr);
     g_free(uri);
 
-    // From here on a failure frees the pipeline through Close.
-    playbin_ = playbin;
+    // From here on a failure frees the pipeline through CloseLocked.
+    const std::lock_guard lock(shared_->mutex);
+    shared_->playbin = playbin;
     path_ = path;
 
-    GstBus* bus = gst_element_get_bus(playbin_);
-    gst_bus_set_sync_handler(bus, KeepWhatTheDeviceReads, nullptr, nullptr);
+    GstBus* bus = gst_element_get_bus(playbin);
+    gst_bus_set_sync_handler(bus, OnBusMessage, new BusWatch{shared_, playbin},
+                             [](gpointer watch) { delete static_cast<BusWatch*>(watch); });
     GstMessage* failure = nullptr;
     bool prerolled = false;
-    const GstStateChangeReturn change = gst_element_set_state(playbin_, GST_STATE_PAUSED);
+    const GstStateChangeReturn change = gst_element_set_state(playbin, GST_STATE_PAUSED);
     if (change == GST_STATE_CHANGE_FAILURE) {
         failure = PopFirstError(bus);
     } else if (change == GST_STATE_CHANGE_ASYNC) {
@@ -226,74 +326,69 @@ void GstSoundDevice::Open(const std::string& path)
                                                  : std::string("soubor nebyl připraven k přehrání do 5 s");
         if (failure)
             gst_message_unref(failure);
-        Close();
+        CloseLocked(*shared_);
         ThrowCannotPlay(path, reason);
     }
 
     // A file that GStreamer recognises but that holds no sound (a picture, say) prerolls fine.
     gint audioStreams = 0;
-    g_object_get(playbin_, "n-audio", &audioStreams, nullptr);
+    g_object_get(playbin, "n-audio", &audioStreams, nullptr);
     if (audioStreams == 0) {
-        Close();
+        CloseLocked(*shared_);
         ThrowCannotPlay(path, "soubor neobsahuje zvuk");
     }
 }
 
 void GstSoundDevice::Play()
 {
-    if (!playbin_)
+    const std::lock_guard lock(shared_->mutex);
+    if (!shared_->playbin)
         return;
-    PollBus();
-    // After the end a new Play starts from the beginning, as the player rewinds by itself.
-    if (ended_)
-        gst_element_seek_simple(playbin_, GST_FORMAT_TIME,
-                                static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT), 0);
-    ended_ = false;
-    // Failures after a successful open are not raised; the sound just does not go on.
-    gst_element_set_state(playbin_, GST_STATE_PLAYING);
-    playing_ = true;
+    PollBus(*shared_);
+    // After the end the pipeline is down, and comes up again from the beginning of the file, as
+    // the player rewinds by itself. Failures after a successful open are not raised; the sound
+    // just does not go on.
+    ++shared_->generation;
+    shared_->ended = false;
+    gst_element_set_state(shared_->playbin, GST_STATE_PLAYING);
+    shared_->playing = true;
 }
 
 void GstSoundDevice::Stop()
 {
-    if (!playbin_)
+    const std::lock_guard lock(shared_->mutex);
+    if (!shared_->playbin)
         return;
-    gst_element_set_state(playbin_, GST_STATE_PAUSED);
-    playing_ = false;
+    PollBus(*shared_);
+    ++shared_->generation;
+    if (!shared_->ended)
+        gst_element_set_state(shared_->playbin, GST_STATE_PAUSED);
+    shared_->playing = false;
 }
 
 void GstSoundDevice::Close()
 {
-    playing_ = false;
-    ended_ = false;
-    if (!playbin_)
-        return;
-    // Going to NULL waits for the streaming threads, so the sound has ended when this returns.
-    gst_element_set_state(playbin_, GST_STATE_NULL);
-    gst_object_unref(playbin_);
-    playbin_ = nullptr;
+    const std::lock_guard lock(shared_->mutex);
+    CloseLocked(*shared_);
     path_.clear();
 }
 
 bool GstSoundDevice::IsPlaying() const
 {
-    PollBus();
-    return playbin_ && playing_ && !ended_;
+    const std::lock_guard lock(shared_->mutex);
+    PollBus(*shared_);
+    return shared_->playbin && shared_->playing && !shared_->ended;
 }
 
-// Reads what happened since the last look without waiting: the end of the stream, or an error
-// that ended it early.
-void GstSoundDevice::PollBus() const
+bool GstSoundDevice::HoldsOutput() const
 {
-    if (!playbin_)
-        return;
-    GstBus* bus = gst_element_get_bus(playbin_);
-    while (GstMessage* message = gst_bus_pop(bus)) {
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS || GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-            ended_ = true;
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
+    const std::lock_guard lock(shared_->mutex);
+    if (!shared_->playbin)
+        return false;
+    GstState current = GST_STATE_VOID_PENDING;
+    GstState pending = GST_STATE_VOID_PENDING;
+    gst_element_get_state(shared_->playbin, &current, &pending, 0);
+    return current > GST_STATE_READY || pending > GST_STATE_READY;
 }
 
 } // namespace media

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/media/SoundDevice.h"
@@ -15,6 +16,11 @@ namespace media {
 // runs no main loop: it looks at the pipeline's bus when it opens and when it is asked whether
 // it is still playing. The sink is the desktop's audio output, or the GStreamer description in
 // TAVENOR_AUDIO_SINK (for tests: "fakesink", "filesink location=...").
+//
+// A sound that reaches its end (or fails while it plays) lets go of the audio output at once: the
+// pipeline is brought down to NULL from GStreamer's own thread, so the sound server sees no
+// stream and the device may idle. The device stays open as far as its player is concerned: Stop
+// does nothing more, and Play starts the file again from the beginning.
 class GstSoundDevice : public SoundDevice {
 public:
     GstSoundDevice();
@@ -28,15 +34,16 @@ public:
     void Close() override;
     bool IsPlaying() const override;
 
-private:
-    void PollBus() const;
+    // Whether the pipeline holds the audio output (it is above READY): from Open until Close,
+    // except after the end of a sound.
+    bool HoldsOutput() const;
 
-    _GstElement* playbin_ = nullptr;
+    // What GStreamer's threads share with the device; they keep it alive as long as they need it.
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> shared_;
     std::string path_;
-    // Set by Play, cleared by Stop and Close.
-    bool playing_ = false;
-    // The end of the stream (or an error that ended it), read from the bus on demand.
-    mutable bool ended_ = false;
 };
 
 } // namespace media

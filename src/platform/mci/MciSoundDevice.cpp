@@ -144,6 +144,33 @@ std::wstring NextAlias()
     return L"tavenor" + std::to_wstring(++counter);
 }
 
+LRESULT CALLBACK ReportWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == MM_MCINOTIFY) {
+        if (auto* device = reinterpret_cast<MciSoundDevice*>(::GetWindowLongPtrW(window, GWLP_USERDATA)))
+            device->OnPlayReport(static_cast<unsigned>(wParam), static_cast<long>(lParam));
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeReportWindow(MciSoundDevice* device)
+{
+    static const wchar_t* const className = [] {
+        WNDCLASSW windowClass{};
+        windowClass.lpfnWndProc = ReportWindowProc;
+        windowClass.hInstance = ::GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"TavenorSoundReports";
+        ::RegisterClassW(&windowClass);
+        return windowClass.lpszClassName;
+    }();
+    const HWND window = ::CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                          ::GetModuleHandleW(nullptr), nullptr);
+    if (window != nullptr)
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(device));
+    return window;
+}
+
 } // namespace
 
 MciSoundDevice::MciSoundDevice() : alias_(NextAlias()) {}
@@ -151,23 +178,40 @@ MciSoundDevice::MciSoundDevice() : alias_(NextAlias()) {}
 MciSoundDevice::~MciSoundDevice()
 {
     Close();
+    if (window_ != nullptr)
+        ::DestroyWindow(static_cast<HWND>(window_));
+}
+
+void MciSoundDevice::OpenDevice(const std::wstring& quotedPath)
+{
+    MCIERROR error = Send(L"open " + quotedPath + L" alias " + alias_);
+    if (error == MCIERR_EXTENSION_NOT_FOUND || error == MCIERR_INVALID_DEVICE_NAME)
+        // No device for the extension (".mp3" on an older system, or none at all): the
+        // DirectShow device plays most kinds.
+        error = Send(L"open " + quotedPath + L" type mpegvideo alias " + alias_);
+    if (error != 0)
+        ThrowCannotPlay(path_, ReasonOf(error));
+    deviceOpen_ = true;
+}
+
+void MciSoundDevice::CloseDevice()
+{
+    if (deviceOpen_)
+        Send(L"close " + alias_);
+    deviceOpen_ = false;
 }
 
 void MciSoundDevice::Open(const std::string& path)
 {
     Close();
     CheckReadableFile(path);
-    // A Windows file name holds no quote, so quoting the path keeps it one argument.
-    const std::wstring quoted = L"\"" + PathForMci(Wide(path)) + L"\"";
-    MCIERROR error = Send(L"open " + quoted + L" alias " + alias_);
-    if (error == MCIERR_EXTENSION_NOT_FOUND || error == MCIERR_INVALID_DEVICE_NAME)
-        // No device for the extension (".mp3" on an older system, or none at all): the
-        // DirectShow device plays most kinds.
-        error = Send(L"open " + quoted + L" type mpegvideo alias " + alias_);
-    if (error != 0)
-        ThrowCannotPlay(path, ReasonOf(error));
-    open_ = true;
+    if (window_ == nullptr)
+        window_ = MakeReportWindow(this);
     path_ = path;
+    // A Windows file name holds no quote, so quoting the path keeps it one argument.
+    quotedPath_ = L"\"" + PathForMci(Wide(path)) + L"\"";
+    OpenDevice(quotedPath_);
+    open_ = true;
     // The length is read once, so that a file the device opens but cannot decode fails here.
     std::wstring length;
     if (Send(L"status " + alias_ + L" length", &length) != 0 || length.empty() || length == L"0") {
@@ -180,29 +224,48 @@ void MciSoundDevice::Play()
 {
     if (!open_)
         return;
-    if (const MCIERROR error = Send(L"play " + alias_ + L" from 0"); error != 0)
+    if (!deviceOpen_)
+        OpenDevice(quotedPath_);
+    // With "notify", MCI reports the end of this playing to the window; without a window the
+    // device stays open until Close, as it did before.
+    const std::wstring notify = window_ != nullptr ? L" notify" : L"";
+    wchar_t answer[16] = L"";
+    const MCIERROR error = ::mciSendStringW((L"play " + alias_ + L" from 0" + notify).c_str(), answer,
+                                            static_cast<UINT>(std::size(answer)), static_cast<HWND>(window_));
+    if (error != 0)
         ThrowCannotPlay(path_, ReasonOf(error));
 }
 
 void MciSoundDevice::Stop()
 {
-    if (open_)
+    if (deviceOpen_)
         Send(L"stop " + alias_);
 }
 
 void MciSoundDevice::Close()
 {
-    if (open_)
-        Send(L"close " + alias_);
+    CloseDevice();
     open_ = false;
 }
 
 bool MciSoundDevice::IsPlaying() const
 {
-    if (!open_)
+    if (!deviceOpen_)
         return false;
     std::wstring mode;
     return Send(L"status " + alias_ + L" mode", &mode) == 0 && mode == L"playing";
+}
+
+void MciSoundDevice::OnPlayReport(unsigned flags, long deviceId)
+{
+    // Only the end of the current playing closes: a stop or a newer "play" reports the older one
+    // as aborted or superseded, and a device opened again has another identifier (wine's
+    // DirectShow device, which plays MP3, reports none).
+    if (flags != MCI_NOTIFY_SUCCESSFUL || !deviceOpen_)
+        return;
+    if (deviceId != 0 && deviceId != static_cast<long>(::mciGetDeviceIDW(alias_.c_str())))
+        return;
+    CloseDevice();
 }
 
 std::unique_ptr<SoundDevice> MciSoundSystem::CreateDevice()

@@ -54,6 +54,19 @@ protected:
         setenv("TAVENOR_AUDIO_SINK", description.c_str(), 1);
     }
 
+    // Whether the device lets go of the output by itself within `bound`. It asks only for the
+    // pipeline's state, never IsPlaying, which would look at the end itself.
+    static bool LetsGoWithin(const media::GstSoundDevice& device, std::chrono::seconds bound)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (device.HoldsOutput()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
     // Real sound takes real time; the bound is far above the half second the sounds last.
     static bool EndsWithin(const media::SoundDevice& device, std::chrono::seconds bound)
     {
@@ -91,6 +104,25 @@ TEST_P(EachSoundKind, PlaysAtOnceAndEndsByItself)
     EXPECT_TRUE(device.IsPlaying()) << "Play returns while the sound goes on";
     EXPECT_TRUE(EndsWithin(device, 15s)) << "the sound plays to its end and then reports it";
     device.Close();
+}
+
+TEST_P(EachSoundKind, LetsGoOfTheOutputAtItsEndAndStaysOpen)
+{
+    media::GstSoundDevice device;
+    device.Open(Path(GetParam().file));
+    device.Play();
+    EXPECT_TRUE(device.HoldsOutput()) << "a playing sound holds the output";
+    EXPECT_TRUE(LetsGoWithin(device, 15s)) << "at its end the pipeline is down, with nobody asking";
+    EXPECT_FALSE(device.IsPlaying());
+
+    EXPECT_NO_THROW(device.Stop()) << "an ended sound is still open: Stop does nothing";
+    EXPECT_FALSE(device.HoldsOutput()) << "Stop after the end takes no output";
+    device.Play();
+    EXPECT_TRUE(device.IsPlaying()) << "Play after the end starts the sound again";
+    EXPECT_TRUE(device.HoldsOutput());
+    EXPECT_TRUE(LetsGoWithin(device, 15s)) << "and lets go again at its second end";
+    device.Close();
+    EXPECT_FALSE(device.HoldsOutput());
 }
 
 TEST_P(EachSoundKind, DecodesToAudibleSound)

@@ -12,6 +12,9 @@
 #include <string>
 #include <thread>
 
+#include <windows.h>
+#include <mmsystem.h>
+
 #include "platform/mci/MciSoundDevice.h"
 #include "platform/os/System.h"
 #include "platform/os/TemporaryFolder.h"
@@ -79,6 +82,33 @@ std::string BesideThisTest(const std::string& name)
     return os::Utf8FromPath(os::PathFromUtf8(os::SystemExecutablePath()).parent_path() / os::PathFromUtf8(name));
 }
 
+// The MCI devices open in this process, as MCI counts them.
+int OpenMciDevices()
+{
+    wchar_t answer[32] = L"";
+    if (::mciSendStringW(L"sysinfo all quantity open", answer, static_cast<UINT>(std::size(answer)), nullptr) != 0)
+        return -1;
+    return std::stoi(answer);
+}
+
+// Runs the thread's messages, as the program's loop does, until `done` or `bound`.
+template <typename Done>
+bool PumpUntil(Done done, std::chrono::seconds bound)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&message);
+            ::DispatchMessageW(&message);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
 class MciSound : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(os::PathFromUtf8(folder)); }
@@ -139,6 +169,36 @@ TEST_F(MciSound, StopEndsTheSoundAndPlayStartsItAgain)
     EXPECT_TRUE(device.IsPlaying()) << "from the start again";
     device.Close();
     EXPECT_FALSE(device.IsPlaying());
+}
+
+TEST_F(MciSound, ASoundThatEndsClosesItsDeviceAndStaysOpenForItsPlayer)
+{
+    const std::string wav = folder + "/konec.wav";
+    WriteBytes(wav, ToneWav(0.4));
+    const std::string mp3 = folder + "/konec.mp3";
+    fs::copy_file(os::PathFromUtf8(BesideThisTest("tone.mp3")), os::PathFromUtf8(mp3));
+    for (const std::string& path : {wav, mp3}) {
+        SCOPED_TRACE(path);
+        MciSoundDevice device;
+        ASSERT_NO_THROW(device.Open(path));
+        device.Play();
+        EXPECT_TRUE(device.HoldsOutput());
+        EXPECT_EQ(OpenMciDevices(), 1) << "a playing sound holds one MCI device";
+        EXPECT_TRUE(PumpUntil([&] { return !device.HoldsOutput(); }, std::chrono::seconds(10)))
+            << "at its end the sound's device is closed, with nobody asking";
+        EXPECT_EQ(OpenMciDevices(), 0) << "no MCI device is left open after the end";
+        EXPECT_FALSE(device.IsPlaying());
+
+        EXPECT_NO_THROW(device.Stop()) << "an ended sound is still open for its player";
+        EXPECT_NO_THROW(device.Play()) << "Play after the end opens the file again";
+        EXPECT_TRUE(device.IsPlaying()) << "and plays it from the beginning";
+        EXPECT_EQ(OpenMciDevices(), 1);
+        device.Stop();
+        PumpUntil([] { return false; }, std::chrono::seconds(1)); // the stop's report, if any
+        EXPECT_TRUE(device.HoldsOutput()) << "a stopped sound keeps its device until Close";
+        device.Close();
+        EXPECT_EQ(OpenMciDevices(), 0);
+    }
 }
 
 TEST_F(MciSound, AMidiFileOpens)
