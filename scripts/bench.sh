@@ -26,6 +26,8 @@
 #                as a user has it: each program alone on the display, one after the other (only
 #                one window can hold the focus), its window focused as a click would
 #   tick         Google Benchmark of one tick on the headless backend (bench/TickBenchmark.cpp)
+#   hive size    the start's restore and an arming's store against hives of 1,000, 10,000 and
+#                100,000 keys, of 100 MB in one value, and of 1 GB (set aside) (bench/HiveBenchmark.cpp)
 #   simulation   simulated days per second of wall time on the headless backend
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -49,7 +51,7 @@ fi
 
 build="$top/build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVENOR_BENCH=ON -DTAVENOR_TESTS=OFF >/dev/null
-ninja -C "$build" -j "${BENCH_JOBS:-$(nproc)}" tavenor tavenor_data bench_baseline bench_mapwait bench_tick bench_store_alarm >/dev/null
+ninja -C "$build" -j "${BENCH_JOBS:-$(nproc)}" tavenor tavenor_data bench_baseline bench_mapwait bench_tick bench_store_alarm bench_hive >/dev/null
 
 work="$(mktemp -d -t tavenor-bench-XXXXXX)"
 samples="$work/samples.tsv"
@@ -198,9 +200,12 @@ done
 echo "bench: one tick and the simulation speed (Google Benchmark, headless backend)"
 "$build/bench/bench_tick" --benchmark_format=json --benchmark_out="$work/tick.json" >/dev/null 2>&1
 
-/usr/bin/python3 - "$samples" "$work/tick.json" "$late" <<'PY'
+echo "bench: start and arming against the hive's size (Google Benchmark, a real hive file)"
+"$build/bench/bench_hive" --benchmark_format=json --benchmark_out="$work/hive.json" >/dev/null 2>&1
+
+/usr/bin/python3 - "$samples" "$work/tick.json" "$late" "$work/hive.json" <<'PY'
 import collections, json, statistics, sys
-samples, tick_json, late = sys.argv[1], sys.argv[2], int(sys.argv[3])
+samples, tick_json, late, hive_json = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 data = collections.defaultdict(list)
 for line in open(samples):
     name, metric, value = line.rstrip("\n").split("\t")
@@ -266,4 +271,29 @@ days = [b for n, b in bench.items() if n.startswith("BM_SimulateOneDayArmed")][0
 print("| one tick, armed (headless), µs | %.2f | | | < 20 %s |" % (tick, "met" if tick < 20 else "MISSED"))
 print("| one tick, idle (headless), µs | %.2f | | | |" % idle)
 print("| simulated days per second (headless, 500 ms ticks) | %.1f | | | ≥ 5 %s |" % (days, "met" if days >= 5 else "MISSED"))
+
+print()
+print("the hive's size: the start's restore of the saved alarm and an arming's store (one save, flushed)")
+print("| hive | size, MB | start, ms | arming, ms | start per 1,000 keys, ms | peak RSS so far, MB |")
+print("|---|---|---|---|---|---|")
+hive = {b["name"]: b for b in json.load(open(hive_json))["benchmarks"] if b.get("run_type") == "iteration"}
+def ms(name):
+    b = hive.get(name)
+    return b["real_time"] if b else float("nan")
+for keys in (1000, 10000, 100000):
+    start, arm = hive.get("BM_StartWithKeys/%d" % keys), hive.get("BM_ArmWithKeys/%d" % keys)
+    if start and arm:
+        print("| %s keys | %.1f | %.1f | %.1f | %.2f | %.0f |" % (format(keys, ","), start["hive_MB"], start["real_time"],
+              arm["real_time"], start["real_time"] * 1000 / keys, arm["peak_rss_MB"]))
+blob_start, blob_arm = hive.get("BM_StartWith100MBValue/iterations:3"), hive.get("BM_ArmWith100MBValue/iterations:3")
+if blob_start and blob_arm:
+    print("| 100 MB in one value | %.1f | %.1f | %.1f | | %.0f |" % (blob_start["hive_MB"], blob_start["real_time"],
+          blob_arm["real_time"], blob_arm["peak_rss_MB"]))
+huge = hive.get("BM_StartWith1GBHive/iterations:3")
+if huge:
+    print("| 1 GB, past the bound: set aside | %.0f | %.1f | | | %.0f |" % (huge["hive_MB"], huge["real_time"], huge["peak_rss_MB"]))
+fits = {b["name"]: b for b in json.load(open(hive_json))["benchmarks"] if b.get("aggregate_name") == "BigO"}
+for name, label in (("BM_StartWithKeys_BigO", "start"), ("BM_ArmWithKeys_BigO", "arming")):
+    if name in fits:
+        print("| growth of the %s, fitted: %s | | | | | |" % (label, fits[name].get("big_o", "?")))
 PY

@@ -33,10 +33,30 @@ enum class ReadStatus {
     Failed,       // any other error, the file left as it is
 };
 
+// What tells one version of a stored file from another: the same file, unchanged since, has the
+// same identity. A save makes a new file, so a write by any other run changes it.
+struct FileIdentity {
+    bool exists = false;
+    unsigned long long device = 0;
+    unsigned long long file = 0;
+    unsigned long long size = 0;
+    long long modified = 0; // in the system's finest unit
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of what path names now, links followed (exists false when nothing is there);
+// std::nullopt when the system cannot tell.
+std::optional<FileIdentity> IdentifyStoredFile(const std::string& path);
+
+// The file a path names at the end of its chain of links: path itself when it is no link, or
+// when its link points nowhere; std::nullopt for a chain that cannot be resolved (a loop).
+std::optional<std::string> ResolveStoredPath(const std::string& path);
+
 struct StoredFile {
     ReadStatus status = ReadStatus::Missing;
     std::string bytes;
     bool cut = false; // the file holds more than the limit asked for
+    std::optional<FileIdentity> identity; // of the file read, when the status is Read
 };
 
 constexpr std::size_t kWholeFile = std::numeric_limits<std::size_t>::max();
@@ -65,7 +85,10 @@ enum class SaveFaultStep { WriteTemporary, SyncTemporary, Rename };
 // replaced by the file itself rather than followed. Temporary files left by an earlier save that
 // was killed midway are removed first. False when the bytes did not reach the file; the file then
 // holds what it held before.
+// `saved`, when given, receives the identity of the file written (std::nullopt when it was
+// written in place or the system cannot tell).
 bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind kind,
-                    std::optional<SaveFaultStep> failAt = std::nullopt);
+                    std::optional<SaveFaultStep> failAt = std::nullopt,
+                    std::optional<FileIdentity>* saved = nullptr);
 
 } // namespace os

@@ -1,6 +1,7 @@
 #include "platform/os/Hive.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace os {
 
@@ -11,65 +12,133 @@ char FoldAscii(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// FNV-1a over the folded bytes: equal for names that compare the same, made without a copy.
+std::size_t FoldedHash(std::string_view name)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : name)
+        hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
+    return static_cast<std::size_t>(hash);
+}
+
 } // namespace
 
-bool SameRegistryName(const std::string& a, const std::string& b)
+bool SameRegistryName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
 }
 
-Hive::Key* Hive::FindKey(const std::string& path)
+std::string FoldRegistryName(const std::string& name)
 {
-    for (Key& key : keys_)
-        if (SameRegistryName(key.path, path))
-            return &key;
-    return nullptr;
+    std::string folded = name;
+    std::transform(folded.begin(), folded.end(), folded.begin(), FoldAscii);
+    return folded;
 }
 
-const Hive::Key* Hive::FindKey(const std::string& path) const
+std::optional<std::size_t> Hive::FindKey(std::string_view path) const
 {
-    return const_cast<Hive*>(this)->FindKey(path);
+    const auto [first, last] = index_.equal_range(FoldedHash(path));
+    for (auto at = first; at != last; ++at)
+        if (SameRegistryName(keys_[at->second].path, path))
+            return at->second;
+    return std::nullopt;
+}
+
+bool Hive::IsAncestor(std::string_view path, std::size_t hash) const
+{
+    const auto [first, last] = ancestors_.equal_range(hash);
+    for (auto at = first; at != last; ++at) {
+        const auto [key, length] = at->second;
+        if (length == path.size() && SameRegistryName(std::string_view(keys_[key].path).substr(0, length), path))
+            return true;
+    }
+    return false;
+}
+
+std::size_t Hive::AddKeyAt(const std::string& path)
+{
+    if (const std::optional<std::size_t> found = FindKey(path))
+        return *found;
+    const std::size_t position = keys_.size();
+    keys_.push_back(Key{path, {}});
+    index_.emplace(FoldedHash(path), position);
+    const std::string_view whole(keys_.back().path);
+    for (std::size_t slash = whole.rfind('\\'); slash != std::string_view::npos && slash > 0;
+         slash = whole.rfind('\\', slash - 1)) {
+        const std::string_view above = whole.substr(0, slash);
+        const std::size_t hash = FoldedHash(above);
+        if (IsAncestor(above, hash))
+            break; // and so are the keys above it
+        ancestors_.emplace(hash, std::make_pair(position, slash));
+    }
+    return position;
+}
+
+void Hive::ReserveKeys(std::size_t count)
+{
+    keys_.reserve(count);
+    index_.reserve(count);
+    ancestors_.reserve(count);
 }
 
 bool Hive::KeyExists(const std::string& path) const
 {
-    if (FindKey(path) != nullptr)
-        return true;
-    const std::string below = path + "\\";
-    return std::any_of(keys_.begin(), keys_.end(), [&](const Key& key) {
-        return key.path.size() > below.size() && SameRegistryName(key.path.substr(0, below.size()), below);
-    });
+    return FindKey(path).has_value() || IsAncestor(path, FoldedHash(path));
 }
 
 void Hive::AddKey(const std::string& path)
 {
-    if (FindKey(path) == nullptr)
-        keys_.push_back(Key{path, {}});
+    AddKeyAt(path);
+}
+
+std::optional<std::size_t> Hive::FindValue(std::size_t key, const std::string& name) const
+{
+    if (const auto index = valueIndex_.find(key); index != valueIndex_.end()) {
+        const auto found = index->second.find(FoldRegistryName(name));
+        if (found == index->second.end())
+            return std::nullopt;
+        return found->second;
+    }
+    const auto& values = keys_[key].values;
+    for (std::size_t at = 0; at < values.size(); ++at)
+        if (SameRegistryName(values[at].first, name))
+            return at;
+    return std::nullopt;
 }
 
 std::optional<RegistryValue> Hive::Value(const std::string& path, const std::string& name) const
 {
-    const Key* key = FindKey(path);
-    if (key == nullptr)
+    const std::optional<std::size_t> key = FindKey(path);
+    if (!key)
         return std::nullopt;
-    for (const auto& [valueName, value] : key->values)
-        if (SameRegistryName(valueName, name))
-            return value;
-    return std::nullopt;
+    const std::optional<std::size_t> at = FindValue(*key, name);
+    if (!at)
+        return std::nullopt;
+    return keys_[*key].values[*at].second;
 }
 
 void Hive::SetValue(const std::string& path, const std::string& name, RegistryValue value)
 {
-    AddKey(path);
-    Key& key = *FindKey(path);
-    for (auto& [valueName, existing] : key.values) {
-        if (SameRegistryName(valueName, name)) {
-            existing = std::move(value);
-            return;
-        }
+    SetValueAt(AddKeyAt(path), name, std::move(value));
+}
+
+void Hive::SetValueAt(std::size_t key, const std::string& name, RegistryValue value)
+{
+    auto& values = keys_[key].values;
+    if (const std::optional<std::size_t> at = FindValue(key, name)) {
+        values[*at].second = std::move(value);
+        return;
     }
-    key.values.emplace_back(name, std::move(value));
+    values.emplace_back(name, std::move(value));
+    if (const auto index = valueIndex_.find(key); index != valueIndex_.end()) {
+        index->second.emplace(FoldRegistryName(name), values.size() - 1);
+    } else if (values.size() > kValuesLookedThrough) {
+        // A key this large is looked up through an index from now on.
+        ValueIndex& made = valueIndex_[key];
+        for (std::size_t at = 0; at < values.size(); ++at)
+            made.emplace(FoldRegistryName(values[at].first), at);
+    }
 }
 
 } // namespace os

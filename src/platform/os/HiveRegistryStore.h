@@ -10,10 +10,11 @@ namespace os {
 
 // The registry kept in one hive file. Opening a key reads and parses the file once; the values of
 // that key are then read from what was parsed, so a restore of a dozen values costs one parse,
-// however large the file. A write reads the file afresh, so that it never undoes what another
-// run wrote since the open; each write is on disk, atomically, before it returns (see HiveStore),
-// and keys and values this program never touches are kept exactly. What another run writes after
-// the open is seen at the next open. Closing the key lets go of the parsed hive.
+// however large the file. A write works on what was parsed as long as the file is the one read
+// or written last (see HiveStore::Unchanged), so an open and a store cost one parse; a file that
+// another run wrote since is read afresh, so that a write never undoes it. Each write is on disk,
+// atomically, before it returns (see HiveStore), and keys and values this program never touches
+// are kept exactly. Closing the key lets go of the parsed hive.
 class HiveRegistryStore : public RegistryStore {
 public:
     explicit HiveRegistryStore(std::string hivePath) : store_(std::move(hivePath)) {}

@@ -37,11 +37,19 @@ void SetHiveFaultForTesting(std::optional<HiveFault> fault)
 
 bool HiveStore::SetAside()
 {
-    const std::string base = path_ + ".damaged-" + LocalTimeStamp();
+    // A link is the user's (dotfiles kept elsewhere): the damaged file is the one it points at.
+    const std::optional<std::string> target = ResolveStoredPath(path_);
+    if (!target)
+        return false;
+    const std::string base = *target + ".damaged-" + LocalTimeStamp();
     for (int counter = 1; counter < 1000; ++counter) {
-        const std::string target = counter == 1 ? base : base + "-" + std::to_string(counter);
-        if (RenameNoReplace(path_, target)) {
-            setAsidePath_ = target;
+        const std::string aside = counter == 1 ? base : base + "-" + std::to_string(counter);
+        if (RenameNoReplace(*target, aside)) {
+            setAsidePath_ = aside;
+            // An empty hive where the damaged one was, so the link has a file to point at and the
+            // next save writes through it rather than replacing it.
+            if (*target != path_)
+                SaveStoredFile(*target, std::string(), SaveKind::Private);
             return true;
         }
         if (errno != EEXIST)
@@ -52,11 +60,13 @@ bool HiveStore::SetAside()
 
 std::optional<Hive> HiveStore::Load()
 {
+    known_.reset();
     if (path_.empty())
         return std::nullopt;
-    StoredFile file = ReadStoredFile(path_);
+    StoredFile file = ReadStoredFile(path_, kLargestHive);
     switch (file.status) {
     case ReadStatus::Missing:
+        known_ = IdentifyStoredFile(path_);
         return Hive();
     case ReadStatus::NoFolder:
     case ReadStatus::NoPermission:
@@ -67,26 +77,43 @@ std::optional<Hive> HiveStore::Load()
         // A FIFO, device or folder holds no hive; moved aside like a damaged file.
         if (!SetAside())
             return std::nullopt;
+        known_ = IdentifyStoredFile(path_);
         return Hive();
     case ReadStatus::Read:
         break;
     }
-    if (auto hive = ParseHive(file.bytes))
-        return hive;
+    if (!file.cut) {
+        std::optional<Hive> hive = ParseHive(file.bytes);
+        file.bytes = std::string(); // the text's memory goes before the caller works on the hive
+        if (hive) {
+            known_ = file.identity;
+            return hive;
+        }
+    }
     if (!SetAside())
         return std::nullopt;
+    known_ = IdentifyStoredFile(path_);
     return Hive();
 }
 
 bool HiveStore::Save(const Hive& hive)
 {
     const std::optional<HiveFaultStep> failAt = TakeFaultForThisSave();
+    known_.reset();
     if (path_.empty())
         return false;
     const std::string folder = ExtractFileDir(path_);
     if (!MakeFolders(folder.empty() ? std::string(".") : folder))
         return false;
-    return SaveStoredFile(path_, FormatHive(hive), SaveKind::Private, failAt);
+    return SaveStoredFile(path_, FormatHive(hive), SaveKind::Private, failAt, &known_);
+}
+
+bool HiveStore::Unchanged() const
+{
+    if (!known_)
+        return false;
+    const std::optional<FileIdentity> now = IdentifyStoredFile(path_);
+    return now && *now == *known_;
 }
 
 } // namespace os

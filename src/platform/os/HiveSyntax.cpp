@@ -5,6 +5,7 @@
 
 #include "platform/os/Utf8.h"
 #include "platform/sysutils/Conversions.h"
+#include "platform/sysutils/Encoding.h"
 
 namespace os {
 
@@ -98,6 +99,8 @@ public:
             if (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
             lines_.push_back(line);
+            if (!line.empty() && line[0] == '[')
+                ++keyLines_;
             start = end + 1;
         }
     }
@@ -111,7 +114,8 @@ public:
             first.remove_prefix(3);
         if (first != kHeader)
             return false;
-        std::optional<std::string> currentKey;
+        hive.ReserveKeys(keyLines_);
+        std::optional<std::size_t> currentKey;
         for (line_ = 1; line_ < lines_.size(); ++line_) {
             const std::string_view text = lines_[line_];
             if (text.find_first_not_of(" \t") == std::string_view::npos || text[0] == ';')
@@ -120,10 +124,11 @@ public:
                 if (text.size() < 2 || text.back() != ']')
                     return false;
                 std::string path(text.substr(1, text.size() - 2));
+                if (!IsValidUtf8(path))
+                    path = sysutils::Windows1250ToUtf8(path); // an older export's user name
                 if (!IsValidKeyPath(path))
                     return false;
-                hive.AddKey(path);
-                currentKey = std::move(path);
+                currentKey = hive.KeyPlace(path);
                 continue;
             }
             if (!currentKey)
@@ -132,7 +137,7 @@ public:
             RegistryValue value;
             if (!ValueLine(text, name, value))
                 return false;
-            hive.SetValue(*currentKey, name, std::move(value));
+            hive.SetValueAt(*currentKey, name, std::move(value));
         }
         return true;
     }
@@ -198,11 +203,29 @@ private:
         return false;
     }
 
-    // A quoted text starting at text[at]; at ends just past the closing quote.
+    // The end of the quoted text that starts at text[at] (the closing quote's place), or npos.
+    static std::size_t ClosingQuote(std::string_view text, std::size_t at)
+    {
+        for (++at; at < text.size(); ++at) {
+            if (text[at] == '"')
+                return at;
+            if (text[at] == '\\')
+                ++at;
+        }
+        return std::string_view::npos;
+    }
+
+    // A quoted text starting at text[at]; at ends just past the closing quote. A text whose own
+    // bytes are not UTF-8 was written in Windows-1250, as the program's older exports and its
+    // texts were: its characters are read as such. Bytes given as \xHH escapes are kept as they
+    // are either way.
     static bool QuotedText(std::string_view text, std::size_t& at, std::string& out)
     {
         if (at >= text.size() || text[at] != '"')
             return false;
+        const std::size_t close = ClosingQuote(text, at);
+        const bool windows1250 =
+            close != std::string_view::npos && !IsValidUtf8(text.substr(at + 1, close - at - 1));
         for (++at; at < text.size(); ++at) {
             const char c = text[at];
             const auto byte = static_cast<unsigned char>(c);
@@ -219,7 +242,10 @@ private:
                 while (end < text.size() && text[end] != '"' && text[end] != '\\' &&
                        static_cast<unsigned char>(text[end]) >= 0x20 && text[end] != '\x7F')
                     ++end;
-                out.append(text, at, end - at);
+                if (windows1250)
+                    out += sysutils::Windows1250ToUtf8(std::string(text.substr(at, end - at)));
+                else
+                    out.append(text, at, end - at);
                 at = end - 1;
                 continue;
             }
@@ -282,6 +308,7 @@ private:
     }
 
     std::vector<std::string_view> lines_;
+    std::size_t keyLines_ = 0;
     std::size_t line_ = 0;
 };
 
@@ -323,9 +350,9 @@ std::optional<Hive> ParseHive(const std::string& bytes)
             return std::nullopt;
     }
     const std::string& text = decoded ? *decoded : bytes;
-    if (text.empty() || !IsValidUtf8(text))
-        return std::nullopt;
     Hive hive;
+    if (text.empty())
+        return hive; // a file made empty (by an editor, a link to a fresh file) holds no keys
     Parser parser(text);
     if (!parser.Parse(hive))
         return std::nullopt;

@@ -28,9 +28,11 @@ namespace os {
 std::string FormatHive(const Hive& hive);
 
 // The hive of a text in UTF-8, or in UTF-16 with its byte-order mark; the last line may lack its
-// line end. std::nullopt when the text is damaged in any way: not valid UTF-8 (or UTF-16), no
-// header line, a line that is not a key, a value, a comment or blank, a value before any key, an
-// unknown escape, a value cut short of its syntax, or anything after a value.
+// line end. An empty text is an empty hive. A key path or quoted text that is not valid UTF-8 is
+// read as Windows-1250 (an older export), so the next FormatHive writes it in UTF-8; the rest of
+// the hive is read as it is. std::nullopt when the text is damaged in any way: UTF-16 that is not
+// valid, no header line, a line that is not a key, a value, a comment or blank, a value before
+// any key, an unknown escape, a value cut short of its syntax, or anything after a value.
 std::optional<Hive> ParseHive(const std::string& text);
 
 // A key path the hive can hold: components split by "\", none empty, the first a root

@@ -2,7 +2,7 @@
 
 namespace os {
 
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at)
 {
     const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
     const unsigned char lead = byteAt(at);
@@ -40,7 +40,7 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t at)
     return length;
 }
 
-bool IsValidUtf8(const std::string& text)
+bool IsValidUtf8(std::string_view text)
 {
     for (std::size_t at = 0; at < text.size();) {
         if (static_cast<unsigned char>(text[at]) < 0x80) {

@@ -3,14 +3,15 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace os {
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no cut sequences.
-bool IsValidUtf8(const std::string& text);
+bool IsValidUtf8(std::string_view text);
 
 // The length of the valid UTF-8 sequence that starts at text[at], or 0 when none starts there.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t at);
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
 // Whether text holds a C0 or C1 control character or DEL (text must be valid UTF-8).
 bool HasControlCharacter(const std::string& text);

@@ -175,6 +175,15 @@ int CreateTemporary(const std::string& target, mode_t mode, std::string& tempora
     return -1;
 }
 
+FileIdentity IdentityOf(const struct stat& info)
+{
+    return FileIdentity{true,
+                        static_cast<unsigned long long>(info.st_dev),
+                        static_cast<unsigned long long>(info.st_ino),
+                        static_cast<unsigned long long>(std::max<off_t>(info.st_size, 0)),
+                        static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
 // The file a save of path writes: path itself, or the end of its chain of links. A link that
 // points nowhere gives the link itself (it is replaced, not followed); std::nullopt for a chain
 // that cannot be resolved (a loop).
@@ -204,6 +213,21 @@ bool WriteInPlace(int fd, const std::string& bytes)
 }
 
 } // namespace
+
+std::optional<FileIdentity> IdentifyStoredFile(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0)
+        return IdentityOf(info);
+    if (errno == ENOENT)
+        return FileIdentity{};
+    return std::nullopt;
+}
+
+std::optional<std::string> ResolveStoredPath(const std::string& path)
+{
+    return SaveTarget(path);
+}
 
 bool FileExists(const std::string& path)
 {
@@ -275,6 +299,7 @@ StoredFile ReadStoredFile(const std::string& path, std::size_t limit)
         return file;
     }
     const auto size = static_cast<std::size_t>(std::max<off_t>(info.st_size, 0));
+    file.identity = IdentityOf(info);
     file.bytes.reserve(std::min(size, limit));
     char buffer[65536];
     for (;;) {
@@ -302,8 +327,10 @@ StoredFile ReadStoredFile(const std::string& path, std::size_t limit)
 }
 
 bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind kind,
-                    std::optional<SaveFaultStep> failAt)
+                    std::optional<SaveFaultStep> failAt, std::optional<FileIdentity>* saved)
 {
+    if (saved)
+        saved->reset();
     if (path.empty())
         return false;
     const std::optional<std::string> resolved = SaveTarget(path);
@@ -350,6 +377,9 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
     if (ok && failAt == SaveFaultStep::SyncTemporary)
         ok = false;
     ok = ok && ::fsync(fd.Get()) == 0;
+    // The file's identity is settled once its last byte is written: the rename keeps it.
+    struct stat written {};
+    const bool identified = ok && ::fstat(fd.Get(), &written) == 0;
     if (ok && failAt == SaveFaultStep::Rename)
         ok = false;
     // Renamed while still open and locked, so no clean-up can take it in between.
@@ -360,6 +390,8 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
         return false;
     }
     SyncFolder(folder);
+    if (saved && identified)
+        *saved = IdentityOf(written);
     return true;
 }
 

@@ -115,7 +115,43 @@ std::wstring RandomSuffix()
     return suffix;
 }
 
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info)
+{
+    return FileIdentity{true, info.dwVolumeSerialNumber,
+                        static_cast<unsigned long long>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
+                        static_cast<unsigned long long>(info.nFileSizeHigh) << 32 | info.nFileSizeLow,
+                        static_cast<long long>(static_cast<unsigned long long>(info.ftLastWriteTime.dwHighDateTime) << 32 |
+                                               info.ftLastWriteTime.dwLowDateTime)};
+}
+
 } // namespace
+
+std::optional<FileIdentity> IdentifyStoredFile(const std::string& path)
+{
+    const std::wstring wide = WidePath(path);
+    if (wide.empty())
+        return std::nullopt;
+    const HANDLE handle = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return FileIdentity{};
+        return std::nullopt;
+    }
+    BY_HANDLE_FILE_INFORMATION info {};
+    const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    ::CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    return IdentityOf(info);
+}
+
+// Windows programs do not keep their settings behind links: a path names its own file.
+std::optional<std::string> ResolveStoredPath(const std::string& path)
+{
+    return path;
+}
 
 bool FileExists(const std::string& path)
 {
@@ -193,6 +229,9 @@ StoredFile ReadStoredFile(const std::string& path, std::size_t limit)
         return file;
     }
     file.status = ReadStatus::Read;
+    BY_HANDLE_FILE_INFORMATION info {};
+    if (::GetFileInformationByHandle(handle, &info))
+        file.identity = IdentityOf(info);
     char buffer[8192];
     for (;;) {
         DWORD got = 0;
@@ -218,8 +257,10 @@ StoredFile ReadStoredFile(const std::string& path, std::size_t limit)
 // The handles write bytes as they are: nothing turns "\n" into "\r\n". Windows has no file
 // modes; a saved file takes the rights of its folder (the user's own profile for the hive).
 bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind kind,
-                    std::optional<SaveFaultStep> failAt)
+                    std::optional<SaveFaultStep> failAt, std::optional<FileIdentity>* saved)
 {
+    if (saved)
+        saved->reset();
     const std::wstring target = WidePath(path);
     if (target.empty())
         return false;
@@ -276,6 +317,9 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
     if (ok && failAt == SaveFaultStep::SyncTemporary)
         ok = false;
     ok = ok && ::FlushFileBuffers(handle) != 0;
+    // The file's identity is settled once its last byte is written: the move keeps it.
+    BY_HANDLE_FILE_INFORMATION written {};
+    const bool identified = ok && ::GetFileInformationByHandle(handle, &written) != 0;
     ok = ::CloseHandle(handle) != 0 && ok;
     if (ok && failAt == SaveFaultStep::Rename)
         ok = false;
@@ -284,6 +328,8 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
     ok = ok && ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!ok)
         ::DeleteFileW(temporary.c_str());
+    if (ok && saved && identified)
+        *saved = IdentityOf(written);
     return ok;
 }
 

@@ -130,7 +130,6 @@ TEST(HiveSyntax, ADamagedTextIsRefusedWhole)
 {
     const std::string header = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\T]\n";
     const DamageCase cases[] = {
-        {"an empty file", ""},
         {"no header", "[HKEY_LOCAL_MACHINE\\SOFTWARE\\T]\n\"A\"=dword:00000001\n"},
         {"another header", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\T]\n"},
         {"cut in the middle of a line", header + "\"Kdy\"=hex:00,00,00,00,80,0e,e6,4"},
@@ -138,7 +137,6 @@ TEST(HiveSyntax, ADamagedTextIsRefusedWhole)
         {"UTF-16 of an odd length", "\xFF\xFEW\0i\0n"},
         {"UTF-16 with a lone surrogate", std::string("\xFF\xFEW\0\x00\xD8\n\0", 8)},
         {"cut after a continued list", header + "\"Kdy\"=hex:00,00,\\\n"},
-        {"not UTF-8", header + "\"A\"=\"\xC5\"\n"},
         {"a value before any key", "Windows Registry Editor Version 5.00\n\n\"A\"=dword:00000001\n"},
         {"a dword of seven digits", header + "\"A\"=dword:0000001\n"},
         {"a dword that is not hex", header + "\"A\"=dword:0000000g\n"},
@@ -156,9 +154,73 @@ TEST(HiveSyntax, ADamagedTextIsRefusedWhole)
         {"a key with an empty component", header + "[HKEY_LOCAL_MACHINE\\\\SOFTWARE]\n"},
         {"a key outside any root", header + "[SOFTWARE\\T]\n"},
         {"a line of nonsense", header + "hello\n"},
+        {"a header in Windows-1250 bytes", "Windows Registry Editor Version 5.00\xA0\n"},
     };
     for (const DamageCase& row : cases)
         EXPECT_FALSE(ParseHive(row.text).has_value()) << row.damage;
+}
+
+TEST(HiveSyntax, AnEmptyTextIsAnEmptyHive)
+{
+    const std::optional<Hive> hive = ParseHive("");
+    ASSERT_TRUE(hive.has_value()) << "an emptied file is no damage";
+    EXPECT_TRUE(hive->Keys().empty());
+}
+
+struct LegacyCase {
+    const char* what;
+    std::string line;     // after the header and the key [HKEY_LOCAL_MACHINE\SOFTWARE\T]
+    std::string name;     // of the value the line gives
+    std::string expected; // its text, without the NUL
+};
+
+TEST(HiveSyntax, TextsThatAreNotUtf8AreReadAsWindows1250)
+{
+    const std::string header = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\T]\n";
+    const LegacyCase cases[] = {
+        {"a value", "\"Zprava\"=\"Vst\xE1vej, \xE8" "as je!\"", "Zprava", "Vstávej, čas je!"},
+        {"a name", "\"Zpr\xE1va\"=\"ok\"", "Zpráva", "ok"},
+        {"the quotation marks and the euro sign", "\"A\"=\"\x84x\x93 \x80\"", "A", "„x“ €"},
+        {"escapes among the Windows-1250 bytes", "\"A\"=\"\xF8\\n\\\"\\xff\"", "A", "ř\n\"\xFF"},
+        {"an undefined byte", "\"A\"=\"\x81\"", "A", "\uFFFD"},
+        {"valid UTF-8 is read as it is", "\"A\"=\"\xC5\x99\"", "A", "ř"},
+    };
+    for (const LegacyCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::optional<Hive> hive = ParseHive(header + row.line + "\n");
+        ASSERT_TRUE(hive.has_value()) << "one text in another encoding damages nothing";
+        EXPECT_EQ(hive->Value("HKEY_LOCAL_MACHINE\\SOFTWARE\\T", row.name), Text(row.expected));
+    }
+
+    // A text in Windows-1250 does not change how the UTF-8 text beside it is read.
+    const std::optional<Hive> mixed =
+        ParseHive(header + "\"Pr\xE1" "ce\"=\"d\xEDl\"\n\"Čas\"=\"ráno\"\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\ji\xF8\xED]\n");
+    ASSERT_TRUE(mixed.has_value());
+    EXPECT_EQ(mixed->Value("HKEY_LOCAL_MACHINE\\SOFTWARE\\T", "Práce"), Text("díl"));
+    EXPECT_EQ(mixed->Value("HKEY_LOCAL_MACHINE\\SOFTWARE\\T", "Čas"), Text("ráno"));
+    EXPECT_TRUE(mixed->KeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE\\jiří")) << "a key path in Windows-1250";
+    EXPECT_TRUE(IsValidUtf8(FormatHive(*mixed))) << "written back, it is UTF-8";
+    EXPECT_EQ(ParseHive(FormatHive(*mixed)), mixed) << "and reads back the same";
+}
+
+TEST(HiveSyntax, ManyKeysAndValuesAreFoundByPathWhateverTheirCase)
+{
+    Hive hive;
+    for (int key = 0; key < 2000; ++key)
+        for (int value = 0; value < 3; ++value)
+            hive.SetValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\K" + std::to_string(key) + "\\Sub",
+                          "V" + std::to_string(value), Text(std::to_string(key * 10 + value)));
+    hive.SetValue("hkey_local_machine\\software\\k1999\\SUB", "v2", Text("new"));
+    ASSERT_EQ(hive.Keys().size(), 2000u) << "a path given again in other case is the same key";
+    EXPECT_EQ(hive.Keys()[1999].path, "HKEY_LOCAL_MACHINE\\SOFTWARE\\K1999\\Sub") << "it keeps its first spelling";
+    EXPECT_EQ(hive.Keys()[1999].values.size(), 3u);
+    EXPECT_EQ(hive.Value("HKEY_LOCAL_MACHINE\\SOFTWARE\\K1999\\Sub", "V2"), Text("new"));
+    EXPECT_EQ(hive.Value("HKEY_LOCAL_MACHINE\\SOFTWARE\\K1234\\sub", "v1"), Text("12341"));
+    EXPECT_TRUE(hive.KeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE\\k77")) << "a key above given ones exists";
+    EXPECT_TRUE(hive.KeyExists("HKEY_LOCAL_MACHINE"));
+    EXPECT_FALSE(hive.KeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE\\K7\\Su"));
+    EXPECT_FALSE(hive.KeyExists("HKEY_LOCAL_MACHINE\\SOFTWARE\\K2000"));
+    EXPECT_FALSE(hive.Value("HKEY_LOCAL_MACHINE\\SOFTWARE\\K5\\Sub", "V3").has_value());
 }
 
 TEST(HiveSyntax, KeyPathsTheHiveCanHold)

@@ -224,8 +224,7 @@ TEST_F(RegistryFile, ADamagedHiveIsSetAsideAndAFreshOneBegins)
         {"garbage", "\x01\x02garbage"},
         {"a bad header", "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Alarm\"=dword:00000001\n"},
         {"a cut file", std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Alarm\"=dword:0000"},
-        {"invalid UTF-8", std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Zprava\"=\"\xFF\"\n"},
-        {"an empty file", ""},
+        {"a header in UTF-16 that is not valid", "\xFF\xFEW\0i"},
     };
     for (const Damage& row : cases) {
         SCOPED_TRACE(row.what);
@@ -242,6 +241,56 @@ TEST_F(RegistryFile, ADamagedHiveIsSetAsideAndAFreshOneBegins)
         EXPECT_EQ(ReadBytes(configFolder + "/" + names[1]), row.bytes) << "the set-aside file keeps the damaged bytes";
         EXPECT_EQ(ReadBytes(hivePath), std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n");
     }
+}
+
+TEST_F(RegistryFile, AnEmptyHiveIsAnEmptyHive)
+{
+    BeginWith("");
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    registry.WriteBool("Alarm", true);
+    EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"}) << "nothing is set aside";
+    EXPECT_EQ(ReadBytes(hivePath), std::string(kHeader) +
+                                       "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n"
+                                       "\"Alarm\"=dword:00000001\n");
+}
+
+TEST_F(RegistryFile, AWindows1250TextInAnyKeyKeepsTheHiveAndIsStoredBackInUtf8)
+{
+    // An older export: the other program's text and the user's own message in Windows-1250.
+    BeginWith(std::string(kHeader) +
+              "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Jin\xFD]\n\"Pozn\xE1mka\"=\"P\xF8\xEDli\x9A \x9Elu\x9Dou\xE8k\xFD k\xF9\xF2\"\n"
+              "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Alarm\"=dword:00000001\n"
+              "\"Zprava\"=\"Vst\xE1vej\"\n");
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, false)) << "the user's key is read, not set aside";
+    EXPECT_TRUE(registry.ReadBool("Alarm"));
+    EXPECT_EQ(registry.ReadString("Zprava"), "Vstávej");
+    EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"}) << "nothing is set aside";
+
+    registry.WriteBool("Alarm", false);
+    EXPECT_EQ(ReadBytes(hivePath), std::string(kHeader) +
+                                       "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Jiný]\n\"Poznámka\"=\"Příliš žluťoučký kůň\"\n"
+                                       "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Alarm\"=dword:00000000\n"
+                                       "\"Zprava\"=\"Vstávej\"\n")
+        << "the next store writes the whole hive in UTF-8";
+}
+
+TEST_F(RegistryFile, AWriteKeepsWhatAnotherRunWroteSinceTheOpen)
+{
+    TRegistry mine(hivePath);
+    ASSERT_TRUE(mine.OpenKey(kUserKey, true));
+    mine.WriteBool("Alarm", true);
+    TRegistry other(hivePath);
+    ASSERT_TRUE(other.OpenKey("\\SOFTWARE\\Jiný\\", true));
+    other.WriteString("Poznámka", "cizí");
+
+    mine.WriteString("Zprava", "moje");
+    ASSERT_TRUE(other.OpenKey("\\SOFTWARE\\Jiný\\", false)) << "the other run's key is still there";
+    EXPECT_EQ(other.ReadString("Poznámka"), "cizí") << "and so is its value";
+    ASSERT_TRUE(other.OpenKey(kUserKey, false));
+    EXPECT_TRUE(other.ReadBool("Alarm"));
+    EXPECT_EQ(other.ReadString("Zprava"), "moje");
 }
 
 TEST_F(RegistryFile, ASetAsideFileIsNeverOverwritten)
