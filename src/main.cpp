@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     case qtbackend::CopyClaim::OtherCopyRaised:
         return 0;
     case qtbackend::CopyClaim::OtherCopySilent:
-        std::fputs("Tavenor: program už v tomto sezení běží, ale neodpovídá.\n", stderr);
+        std::fputs(tavenor::OtherCopySilentText, stderr);
+        std::fputc('\n', stderr);
         return 1;
     }
 
