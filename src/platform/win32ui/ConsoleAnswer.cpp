@@ -1,0 +1,76 @@
+#include "platform/win32ui/ConsoleAnswer.h"
+
+#include "platform/win32ui/WideText.h"
+#include "platform/win32ui/WinApi.h"
+
+namespace win32ui {
+
+namespace {
+
+// Writes the whole text to a console or to a file or pipe; whether it all went.
+bool WriteAll(HANDLE handle, const std::string& text)
+{
+    if (!handle || handle == INVALID_HANDLE_VALUE)
+        return false;
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_UNKNOWN)
+        return false;
+    DWORD mode = 0;
+    if (type == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
+        const std::wstring wide = Widen(text);
+        DWORD written = 0;
+        return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
+               written == wide.size();
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        DWORD written = 0;
+        if (!WriteFile(handle, text.data() + at, static_cast<DWORD>(text.size() - at), &written, nullptr) ||
+            written == 0)
+            return false;
+        at += written;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> ProgramArguments()
+{
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(Narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+AnswerShownOn ShowAnswer(const std::string& text, AnswerKind kind)
+{
+    const DWORD which = kind == AnswerKind::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE;
+    // A handle given at the start: redirected output, or the terminal wine was started from.
+    if (WriteAll(GetStdHandle(which), text))
+        return AnswerShownOn::Console;
+    // Started from a console window: the answer goes there, after the prompt it already shows.
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+        const bool written = WriteAll(console, text);
+        if (console != INVALID_HANDLE_VALUE)
+            CloseHandle(console);
+        FreeConsole();
+        if (written)
+            return AnswerShownOn::Console;
+    }
+    std::string shown = text;
+    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
+        shown.pop_back();
+    MessageBoxW(nullptr, Widen(shown).c_str(), L"Tavenor",
+                MB_OK | MB_SETFOREGROUND | (kind == AnswerKind::Error ? MB_ICONERROR : MB_ICONINFORMATION));
+    return AnswerShownOn::Box;
+}
+
+} // namespace win32ui

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace win32ui {
+
+// The program's own arguments in UTF-8, without its name: the command line the system passed,
+// split by the system's rules (CommandLineToArgvW).
+std::vector<std::string> ProgramArguments();
+
+enum class AnswerKind {
+    Information, // standard output; a box with the information icon
+    Error,       // standard error; a box with the error icon
+};
+
+enum class AnswerShownOn { Console, Box };
+
+// Shows a GUI program's answer to its command line where its user is looking: on the standard
+// handle it was given (a pipe or a file, or wine's terminal), else on the console of the program
+// that started it (AttachConsole(ATTACH_PARENT_PROCESS)), else in a message box captioned
+// "Tavenor". A box waits until it is closed. The text is UTF-8; a console gets it in UTF-16, a
+// pipe or a file in UTF-8, as it is.
+AnswerShownOn ShowAnswer(const std::string& text, AnswerKind kind);
+
+} // namespace win32ui
