@@ -19,7 +19,7 @@ jobs="${TAVENOR_WINDOWS_JOBS:-$(( cores < 6 ? cores : 6 ))}"
 
 # The Windows executables: the tests, the program, and the helper the package test closes it with.
 targets=(sysutils_test data_test os_test vcl_test program_test soak_test crash_test mci_test
-         win32ui_test program_win32_test tavenor close_window)
+         win32ui_test program_win32_test tavenor close_window tavenor_recording_power window_probe)
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -79,6 +79,12 @@ fi
 echo "== the program's windows at 144 dots per inch =="
 (cd "$build_dir/tests" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
    "$wine" program_win32_test.exe --gtest_filter='MainWindowTest.*')
+
+# Two starts of the program as a user makes them, in a wine prefix of the test's own: one copy
+# per session, and a saved power alarm that fires once (with stand-in power calls).
+echo "== two starts of the program =="
+/usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
+  /usr/bin/python3 "$top/tests/windows/single_copy_test.py" "$build_dir"
 
 # The installed-run rule for an executable in a folder the user cannot write (Color.dat then goes
 # to %APPDATA%): root writes everywhere, so the test runs as an unprivileged user, in a wine prefix
