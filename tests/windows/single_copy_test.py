@@ -7,6 +7,8 @@ runs on a virtual desktop (scripts/build-windows.sh starts one: Xvfb and a tray 
 prefix of its own, made here and removed at the end (its wineserver stopped first, for that
 prefix only). The program runs portable from a folder of the user's.
 
+- `tavenor.exe --version` and `--help` print on the console and start nothing else; without a
+  console, the answer is a box;
 - tavenor.exe started twice: one process, one tray icon; the first copy's window, hidden in the
   tray, comes back restored and in front; the later start ends at once with status 0;
 - a first copy that does not answer (stopped): the later start says so in a box, after about
@@ -194,6 +196,24 @@ def silent_first_copy(wine, folder):
             first.kill()
 
 
+def help_and_version(wine, folder):
+    print("== --help and --version ==")
+    program = folder + "\\tavenor.exe"
+    status, out = wine.run(program, "--version")
+    check(status == 0 and out == "Tavenor 1.0", "`wine tavenor.exe --version` prints on the console: %r" % out)
+    status, out = wine.run(program, "--help")
+    check(status == 0 and out.startswith("Použití: tavenor [--help | --version]"),
+          "and --help its help: %r" % out.splitlines()[:1])
+    _, copies = wine.run(wine.probe, "processes", "tavenor")
+    check(copies == "0", "nothing else starts (%s copies run)" % copies)
+    # Without any standard output and without a console to attach to, the answer is a box.
+    quiet = subprocess.Popen([WINE, program, "--version"], env=wine.env, stdin=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL, preexec_fn=lambda: os.close(1))
+    status, text = wine.run(wine.probe, "box", "Tavenor", "30")
+    check(status == 0 and text == "Tavenor 1.0", "without a console the version is shown in a box: %r" % text)
+    check(wait_until_ended(quiet, 20) and quiet.returncode == 0, "and the start ends with status 0")
+
+
 def ole_date(moment):
     """A local time as the registry keeps it: days since 30.12.1899, the day's fraction after."""
     return (moment - datetime(1899, 12, 30)).total_seconds() / 86400.0
@@ -248,6 +268,7 @@ def main():
         wine.setup()
         folder = wine.program_folder("Tavenor")
         connection = virtual_desktop.open_display(os.environ["DISPLAY"])
+        help_and_version(wine, folder)
         two_starts(wine, folder, connection)
         silent_first_copy(wine, folder)
         saved_power_alarm(wine, folder)
