@@ -57,9 +57,9 @@ void LoadColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target)
     bool cut = false;
     memo.LoadLinesFromFile(path, kColourFileLimit, &cut);
     const std::string& text = memo.Text();
-    // An empty file is what a first run that ended with "Konec" leaves: no colour saved yet.
+    // An empty file (what a first run that ended by "Konec" leaves) is no number either.
     vcl::TColor colour = vcl::clSkyBlue;
-    if (cut || (!text.empty() && !sysutils::TryStrToInt(text, colour)))
+    if (cut || !sysutils::TryStrToInt(text, colour))
         throw sysutils::EConvertError("'" + QuotedStart(text, cut) + "' is not a valid integer value");
     target.SetMainColour(colour);
     target.SpreadColour();

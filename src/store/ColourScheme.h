@@ -25,9 +25,9 @@ public:
 };
 
 // Color.dat, carried through the message dialog's memo in both directions.
-// Load: a missing file is created empty and the windows turn sky blue; an empty file counts as no
-// saved colour (sky blue, no error); any other text that is not a number throws EConvertError,
-// quoting at most the text's first 40 characters, then "…". Only the first 64 bytes are read (a
+// Load: a missing file is created empty and the windows turn sky blue; a text that is not a
+// number, the empty one included, throws EConvertError, quoting at most the text's first 40
+// characters, then "…". Only the first 64 bytes are read (a
 // longer file is not a number); a FIFO or device in its place throws EFOpenError at once.
 void LoadColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target);
 // Save: the colour as a signed decimal number, no line end; throws EFCreateError.

@@ -125,6 +125,7 @@ protected:
 
 TEST_F(CalendarTest, ATickShowsTheDayOfALeapYearLineInLeapAndCommonYears)
 {
+    KeepSavedColour(); // its runs end without the close
     // 28.2.2027, 23:59:59, a common year: the next day is 1 March and shows line 61, never line 60.
     StartWithNames(NumberedNamesDat("\r\n"), EncodeDate(2027, 2, 28) + 86399.0 / 86400);
     EXPECT_EQ(Main().Label15.Caption(), "Svátek má line59") << "the first show";
@@ -148,6 +149,7 @@ TEST_F(CalendarTest, ATickShowsTheDayOfALeapYearLineInLeapAndCommonYears)
 
 TEST_F(CalendarTest, FourHolidaysLoseDnesJeOnlyUntilTheFirstTick)
 {
+    KeepSavedColour(); // its runs end without the close
     struct Case {
         int day, month;
         const char* firstShow;
@@ -194,6 +196,7 @@ TEST_F(CalendarTest, TheRealNamesDatIsDecodedFromWindows1250)
 
 TEST_F(CalendarTest, EveryKindOfLineEndGivesTheSameEntries)
 {
+    KeepSavedColour(); // its runs end without the close
     const std::vector<std::string> expected = NumberedList().Items();
     const struct {
         const char* name;

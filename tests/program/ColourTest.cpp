@@ -78,6 +78,7 @@ TEST_F(ColourTest, TextThatIsNoNumberIsReportedAndTheDesignColoursStay)
     } cases[] = {
         {"15780518\r\n", "15780518\r\n"}, {"15780518\n", "15780518\r\n"}, {"modrá", "modrá"},
         {"12 ", "12 "},                   {"\r\n", "\r\n"},               {"1\r2", "1\r\n2"},
+        {"", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -185,7 +186,7 @@ TEST_F(ColourTest, APowerActionWhoseCloseFailsAtTheColourRequestsNothing)
     EXPECT_TRUE(Main().Visible());
 }
 
-TEST_F(ColourTest, AFirstRunEndedByTheKonecButtonLeavesAnEmptyFileThatIsNoError)
+TEST_F(ColourTest, AFirstRunEndedByTheKonecButtonLeavesAnEmptyFileThatTheNextStartReports)
 {
     Start();
     Main().ComboBox4.UserPick(0);
@@ -194,12 +195,12 @@ TEST_F(ColourTest, AFirstRunEndedByTheKonecButtonLeavesAnEmptyFileThatIsNoError)
     EXPECT_EQ(ReadFile(ColourFile()), "") << "the button stores nothing";
     EXPECT_FALSE(Hive().ValueExists("Alarm"));
 
-    Restart(); // no report expected: an empty file is no saved colour
-    ExpectColours(vcl::clSkyBlue);
-    EXPECT_EQ(Main().BitBtn2.Tag(), 0);
-    EXPECT_EQ(Main().ComboBox4.ItemIndex(), 1);
+    ExpectError("'' is not a valid integer value.");
+    Restart();
+    ExpectColours(vcl::clSkyBlue, vcl::clBtnFace);
+    EXPECT_NE(Main().BitBtn2.Tag(), 0) << "the first show waits for the next show";
     Main().UserCloseBox();
-    EXPECT_EQ(ReadFile(ColourFile()), "15780518");
+    EXPECT_EQ(ReadFile(ColourFile()), "15780518") << "the close writes the colour";
 }
 
 } // namespace

@@ -91,6 +91,7 @@ class FirstShowTest : public SavedStateTest {};
 
 TEST_F(FirstShowTest, TheFieldsShowTheClockWithTwoDigitMinutesAndSecondsOnly)
 {
+    KeepSavedColour(); // its runs end without the close
     const struct {
         const char* name;
         int year, month, day, hour, minute, second;

@@ -75,6 +75,7 @@ const std::vector<CloseWay>& CloseWays()
 
 TEST_F(MessageDialogTest, ClosingStopsAndClosesThePlayingAlarmSound)
 {
+    KeepSavedColour(); // its runs end without the close
     for (const CloseWay& way : CloseWays()) {
         SCOPED_TRACE(way.name);
         Start();
@@ -113,6 +114,7 @@ TEST_F(MessageDialogTest, TwoNoticesInARowLeaveTheSecondMessageAndOneCloseStopsT
 
 TEST_F(MessageDialogTest, ClosingWithNoSoundOpenDoesNothingAndShowsNoBox)
 {
+    KeepSavedColour(); // its runs end without the close
     struct Case {
         const char* name;
         bool withSound;

@@ -162,6 +162,7 @@ TEST_F(SavedAlarmTest, AKeyWithoutAMessageRestoresWithAnEmptyOne)
 
 TEST_F(SavedAlarmTest, ABrokenOrUnbelievableKeyArmsNothingAndSaysNothing)
 {
+    KeepSavedColour(); // its runs end without the close
     const sysutils::TDateTime at = TuesdayTen + 10 * OneMinute;
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -373,6 +374,7 @@ TEST_F(SavedAlarmTest, AWriteThatFailsStopsTheCloseAndKeepsTheWindow)
 // A kill (Restart without a close) after each change: the key already says what the close would.
 TEST_F(SavedAlarmTest, TheKeyFollowsEveryChangeSoThatAKillLosesNothingAndBringsNothingBack)
 {
+    KeepSavedColour(); // its runs end without the close
     const sysutils::TDateTime at = TuesdayTen + OneMinute;
     const struct {
         const char* change;

@@ -131,6 +131,7 @@ TEST_F(TrayMenuTest, TheToggleDecidesOnTheWindowNotOnTheCaption)
 
 TEST_F(TrayMenuTest, WithoutTheGlyphFilesTheToggleStillWorksAndEachChangeReportsOnce)
 {
+    KeepSavedColour(); // its runs end without the close
     struct Case {
         const char* name;
         std::function<void(TrayMenuTest&)> prepare;
@@ -208,6 +209,7 @@ TEST_F(TrayMenuTest, TheRestoreReactionPutsBackTheShownState)
 
 TEST_F(TrayMenuTest, TheAboutDialogOpensModallyAndLeavesTheMainWindowAsItWas)
 {
+    KeepSavedColour(); // its runs end without the close
     struct Case {
         const char* name;
         bool hideFirst;
@@ -263,6 +265,7 @@ TEST_F(TrayMenuTest, ThePowerItemsRunTheirActionsAtOnce)
 
 TEST_F(TrayMenuTest, CancellingFromTheMenuAsksAndDisarmsOnYes)
 {
+    KeepSavedColour(); // its runs end without the close
     struct Case {
         const char* name;
         int answer;
@@ -306,6 +309,7 @@ TEST_F(TrayMenuTest, KonecInTheMenuStoresTheAlarmAndTheNextStartRestoresIt)
 
 TEST_F(TrayMenuTest, TheKonecButtonEndsAtOnceWithoutStoring)
 {
+    KeepSavedColour(); // its runs end without the close
     Start();
     const std::string colourBefore = ReadFile(ProgramFolderFile("Color.dat"));
     const sysutils::TDateTime at = Now() + 2 * sysutils::OneHour;

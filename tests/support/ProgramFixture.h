@@ -53,6 +53,9 @@ protected:
 
     // Writes a file in the program's folder or the config folder.
     std::string ProgramFolderFile(const std::string& name) const { return programFolder + "/" + name; }
+    // Color.dat as an earlier close left it (sky blue), for a test whose runs end without the
+    // close: the empty file a first run creates would be reported at the next start.
+    void KeepSavedColour() { WriteFile(ProgramFolderFile("Color.dat"), "15780518"); }
     std::string ConfigFolderFile(const std::string& name) const { return configFolder + "/" + name; }
     static void WriteFile(const std::string& path, const std::string& content);
     static std::string ReadFile(const std::string& path);
