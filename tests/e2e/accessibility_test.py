@@ -160,4 +160,4 @@ def scenario(desktop, executable):
 
 
 if __name__ == "__main__":
-    sys.exit(run_scenario(__doc__, scenario))
+    sys.exit(run_scenario(__doc__, scenario, clock="2027-04-06 14:00:00"))

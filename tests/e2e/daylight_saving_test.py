@@ -13,7 +13,6 @@ reports it as skipped), 1 on a failure.
 
 import os
 import re
-import shutil
 import sys
 import time
 
@@ -32,12 +31,7 @@ def seconds_of_day(text):
 
 
 def scenario(desktop, executable):
-    # faketime preloads its library before everything else. In the sanitizer build the address
-    # sanitizer's runtime then is not the first library, which it refuses unless told that this
-    # is meant; faketime's library takes over no memory calls, so the checks stay whole.
-    sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-    desktop.run_program(executable, extra_env={"TZ": "Europe/Prague", "ASAN_OPTIONS": sanitizer},
-                        launcher=["faketime", FAKE_START])
+    desktop.run_program(executable)
     app = desktop.application()
     main = desktop.window(app, MAIN, timeout=30)
     clock = desktop.by_pattern(main, r"\d{1,2}:\d{2}:\d{2}")
@@ -74,10 +68,7 @@ def scenario(desktop, executable):
 
 
 def main():
-    if shutil.which("faketime") is None:
-        print("SKIPPED: faketime is not installed")
-        return 77
-    return run_scenario(__doc__, scenario)
+    return run_scenario(__doc__, scenario, clock=FAKE_START)
 
 
 if __name__ == "__main__":

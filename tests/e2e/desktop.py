@@ -10,6 +10,7 @@ Run with /usr/bin/python3: pyatspi and Xlib are Debian's modules.
 """
 
 import contextlib
+import datetime
 import os
 import re
 import shutil
@@ -18,6 +19,7 @@ import sys
 import tempfile
 import time
 import traceback
+import zoneinfo
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
 from virtual_desktop import VirtualDesktop, find_window, open_display, painted, wait_for  # noqa: E402,F401
@@ -27,8 +29,82 @@ class Skip(Exception):
     """The accessibility layer could not be started at all: the test cannot run here."""
 
 
+# Where Debian's faketime keeps the library it preloads.
+FAKETIME_LIBRARY = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+# The time zone of every program run on a chosen clock: Czech local time, with its two
+# daylight-saving changes a year.
+CLOCK_ZONE = "Europe/Prague"
+
+
+class FakeClock:
+    """The wall clock of the programs a test starts: it is set to a chosen local instant (in
+    CLOCK_ZONE, or with an explicit UTC offset for an hour that a daylight-saving change makes
+    twice, "2027-10-31 02:59:45+01:00") when the first program starts and runs from there, so a
+    program started later in the test finds it where it has got to, as on a real computer. The programs
+    run under faketime's preloaded library with a fixed offset from the machine's clock, so a fake
+    clock that the whole test run is under (faketime around ctest) does not stack with this one."""
+
+    def __init__(self, start):
+        instant = datetime.datetime.fromisoformat(start)
+        if instant.tzinfo is None:
+            instant = instant.replace(tzinfo=zoneinfo.ZoneInfo(CLOCK_ZONE))
+        self.start = instant.timestamp()
+        self._offset = None
+
+    @property
+    def offset(self):
+        """Seconds from the machine's clock to this one; the clock is set the first time it is
+        asked for."""
+        if self._offset is None:
+            self._offset = self.start - machine_time()
+        return self._offset
+
+    def now(self):
+        """The clock's local time, as a program on it shows it."""
+        instant = datetime.datetime.fromtimestamp(machine_time() + self.offset, zoneinfo.ZoneInfo(CLOCK_ZONE))
+        return instant.replace(tzinfo=None)
+
+    def seconds_until(self, local):
+        """The real seconds from now to a local time of this clock (across a daylight-saving
+        change they are not the wall clock's difference)."""
+        instant = local.replace(tzinfo=zoneinfo.ZoneInfo(CLOCK_ZONE)).timestamp()
+        return instant - (machine_time() + self.offset)
+
+    def environment(self, env):
+        """`env` with the program put on this clock."""
+        env = {name: value for name, value in env.items() if not name.startswith("FAKETIME")}
+        preload = [path for path in env.get("LD_PRELOAD", "").split(":") if path and "faketime" not in path]
+        env["LD_PRELOAD"] = ":".join([FAKETIME_LIBRARY] + preload)
+        env["FAKETIME"] = "%+.3f" % self.offset
+        env["TZ"] = CLOCK_ZONE
+        # In the sanitizer build the address sanitizer's runtime then is not the first library,
+        # which it refuses unless told that this is meant; faketime's library takes over no
+        # memory calls, so the checks stay whole.
+        env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        return env
+
+
+def machine_time():
+    """The machine's own clock, in seconds since the epoch. Under faketime (a whole test run may be
+    started under it) Python's clock is the faked one; the kernel's boot time and uptime are not
+    faked, and give the real clock to within a second."""
+    if "FAKETIME" not in os.environ:
+        return time.time()
+    with open("/proc/stat") as stat:
+        booted = next(int(line.split()[1]) for line in stat if line.startswith("btime "))
+    with open("/proc/uptime") as uptime:
+        return booted + float(uptime.read().split()[0])
+
+
+def faketime_missing():
+    return not os.path.exists(FAKETIME_LIBRARY)
+
+
 class Desktop:
-    def __init__(self, screenshot_folder, size="1024x768"):
+    def __init__(self, screenshot_folder, size="1024x768", clock=None):
+        """`clock`, a FakeClock, is the wall clock of every program started on this desktop; without
+        one they run on the machine's clock."""
+        self.clock = clock
         self.root = tempfile.mkdtemp(prefix="tavenor-e2e-")
         self.screenshot_folder = screenshot_folder
         os.makedirs(screenshot_folder, exist_ok=True)
@@ -91,11 +167,14 @@ class Desktop:
     # The program.
 
     def run_program(self, executable, extra_env=None, launcher=()):
-        """Starts the program, through `launcher` (an argument vector put before it) when given."""
+        """Starts the program, through `launcher` (an argument vector put before it) when given,
+        on the desktop's clock."""
         env = dict(self.env)
         env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb",
                     "QT_ACCESSIBILITY": "1"})
         env.update(extra_env or {})
+        if self.clock is not None:
+            env = self.clock.environment(env)
         self.program_log = open(os.path.join(self.screenshot_folder, "program.log"), "wb")
         self.program = self.virtual.spawn(list(launcher) + [executable], env=env, stdout=self.program_log,
                                           stderr=subprocess.STDOUT)
@@ -431,17 +510,21 @@ def keysym(char):
     return code if code < 0x100 else 0x01000000 | code
 
 
-def run_scenario(doc, scenario, helpers=0):
+def run_scenario(doc, scenario, helpers=0, clock=None):
     """The main of an end-to-end test: `scenario(desktop, executable, *helper_paths)` on a fresh
     desktop, from the command line <tavenor executable> <screenshot folder> followed by `helpers`
-    paths of helper programs. Exit status 0 on success, 77 when the accessibility layer cannot
-    start here, 1 on a failure (with the program's output)."""
+    paths of helper programs, with the programs on a clock started at `clock` (local time,
+    "YYYY-MM-DD HH:MM:SS") when given. Exit status 0 on success, 77 when the accessibility layer
+    or faketime is missing here, 1 on a failure (with the program's output)."""
     if len(sys.argv) != 3 + helpers:
         print(doc)
         return 2
+    if clock is not None and faketime_missing():
+        print("SKIPPED: faketime is not installed")
+        return 77
     executable, shots_folder = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     helper_paths = [os.path.abspath(path) for path in sys.argv[3:]]
-    desktop = Desktop(shots_folder)
+    desktop = Desktop(shots_folder, clock=FakeClock(clock) if clock is not None else None)
     try:
         desktop.start()
         shots = scenario(desktop, executable, *helper_paths)

@@ -11,6 +11,7 @@ executable).
 Exit status 0 on success, 77 when the accessibility layer cannot start here, 1 on a failure.
 """
 
+import datetime
 import glob
 import os
 import shutil
@@ -20,9 +21,13 @@ import tempfile
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import Desktop, Skip, wait_for  # noqa: E402
+import calendar_lines  # noqa: E402
+from desktop import Desktop, FakeClock, Skip, wait_for  # noqa: E402
+from program_test import wait_for_calendar  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
+# The installed run starts on a clock set to 8 May, a day whose line comes from the name-day file.
+CLOCK_DAY = datetime.date(2027, 5, 8)
 APP_ID = "cz.orvelin.Tavenor"
 LAYOUT = [
     "usr/bin/tavenor",
@@ -161,7 +166,7 @@ def unpack(package, work):
 
 
 def run_installed(root, out_folder):
-    desktop = Desktop(out_folder)
+    desktop = Desktop(out_folder, clock=FakeClock(CLOCK_DAY.isoformat() + " 08:15:00"))
     try:
         desktop.start()
         executable = os.path.join(root, "usr/bin/tavenor")
@@ -172,11 +177,10 @@ def run_installed(root, out_folder):
         for index in range(app.childCount):
             child = app.getChildAtIndex(index)
             check(child.getRoleName() != "alert", "no error box at start, but %r: %r" % (child.name, desktop.texts(child)))
-        name_day = desktop.find(main, "the name-day line",
-                                lambda a: a.getRoleName() == "label" and a.name and
-                                a.name != "Den obnovy samostatného českého státu, Nový rok" and
-                                ("Svátek" in a.name or "svátek" in a.name or "," in a.name or "Den" in a.name))
-        print("installed run: name day %r" % name_day.name)
+        # The installed names.dat is found and read: the day's line is the one its file gives.
+        names = calendar_lines.read_names(os.path.join(root, "usr/share/tavenor/names.dat"))
+        date, name_day = wait_for_calendar(desktop, main, CLOCK_DAY, names)
+        print("installed run on %s: name day %r" % (date, name_day))
         desktop.screenshot(MAIN, "installed-main.png")
 
         state = os.path.join(desktop.config_home, "Orvelin", "Tavenor")

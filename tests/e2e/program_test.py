@@ -6,7 +6,9 @@ It reads the clock and date, gets one arming error box, opens the about dialog, 
 three-second kitchen timer with a warning and a message and sees the main window go to the tray,
 the warning open and the message dialog show the message. Then, through the tray icon's menu, it
 opens the about dialog with the main window in the tray, brings the window back and ends the
-program with "Konec", which stores the alarm state. Each window is kept as a screenshot.
+program with "Konec", which stores the alarm state. Each window is kept as a screenshot. The program runs on a
+clock started at a Tuesday morning in April (faketime), so that its date and name-day lines are
+known.
 
     /usr/bin/python3 tests/e2e/program_test.py <tavenor executable> <screenshot folder>
 
@@ -14,16 +16,19 @@ Exit status 0 on success, 77 when the accessibility layer cannot start here (cte
 skipped), 1 on a failure.
 """
 
+import datetime
 import os
 import re
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import calendar_lines  # noqa: E402
 from desktop import run_scenario, wait_for  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
-CZECH_WEEKDAYS = "pondělí|úterý|středa|čtvrtek|pátek|sobota|neděle"
+CZECH_WEEKDAYS = "|".join(calendar_lines.WEEKDAYS)
+CLOCK_START = "2027-04-06 09:30:00"
 
 
 def check(condition, message):
@@ -56,6 +61,59 @@ def set_checked(desktop, box, checked):
                  lambda: box.getState().contains(desktop.atspi.STATE_CHECKED) == checked, 5)
 
 
+def shown_now(desktop, main):
+    """The present as the main window shows it, from its date line and its clock. The two labels
+    are read apart, so a read that a tick at midnight came between is read again."""
+    clock = desktop.by_pattern(main, r"\d{1,2}:\d{2}:\d{2}")
+    date = desktop.by_pattern(main, r"(%s)  \d{1,2}\.\d{1,2}\.\d{4}" % CZECH_WEEKDAYS)
+    while True:
+        day, shown, again = date.name, clock.name, date.name
+        if day == again and day and shown:
+            break
+    return datetime.datetime.strptime(day.split()[-1] + " " + shown, "%d.%m.%Y %H:%M:%S")
+
+
+def wait_for_calendar(desktop, main, day, names):
+    """Waits until the date and name-day lines are what they are on `day`, and returns them."""
+    date_line = calendar_lines.date_line(day)
+    name_day = calendar_lines.name_day_line(day, names)
+    date = desktop.find(main, "the date line %r" % date_line,
+                        lambda a: a is not None and a.getRoleName() == "label" and a.name == date_line)
+    holiday = desktop.find(main, "the name-day line %r" % name_day,
+                           lambda a: a is not None and a.getRoleName() == "label" and a.name == name_day)
+    return date.name, holiday.name
+
+
+def arm_clock_alarm(desktop, main, seconds_ahead, message, lead_seconds=None, at=None):
+    """Fills in an alarm clock at `at`, or `seconds_ahead` from the present the window shows, and
+    presses "Aktivovat", as a user does. Returns the alarm's instant."""
+    if at is None:
+        at = shown_now(desktop, main) + datetime.timedelta(seconds=seconds_ahead)
+    fields = [("den alarmu", at.day), ("měsíc alarmu", at.month), ("rok alarmu", at.year),
+              ("hodiny času alarmu", at.hour), ("minuty času alarmu", at.minute), ("vteřiny času alarmu", at.second)]
+    for name, value in fields:
+        # The first show fills the fields with the present, so only what differs is typed. A year
+        # cannot be typed digit by digit (each digit is held within the year's range): it is set
+        # whole, as assistive tools set a text.
+        field = desktop.by_name(main, name, "text")
+        shown = field.queryText().getText(0, -1)
+        if shown.isdigit() and int(shown) == value:
+            continue
+        if name == "rok alarmu":
+            check(field.queryEditableText().setTextContents(str(value)), "the year takes a text")
+            wait_for("the year %d" % value, lambda: field.queryText().getText(0, -1) == str(value), 5)
+        else:
+            desktop.type_into(field, str(value))
+    desktop.type_into(desktop.by_name(main, "Zpráva", "text"), message)
+    set_checked(desktop, desktop.by_name(main, "Upozornit ", "check box"), lead_seconds is not None)
+    if lead_seconds is not None:
+        lead = desktop.by_name(main, "jak dlouho před alarmem se má zobrazit upozornění", "text")
+        pick(desktop, desktop.by_name(main, "jednotka upozornění", "combo box"), "sekund", "Up", lead)
+        desktop.type_into(lead, str(lead_seconds))
+    desktop.press(desktop.by_name(main, "Aktivovat", "push button"))
+    return at
+
+
 def alert_text(desktop, alert):
     labels = [text for text in desktop.texts(alert) if text]
     return "\n".join(labels)
@@ -67,12 +125,14 @@ def scenario(desktop, executable):
     main = desktop.window(app, MAIN, timeout=30)
     shots = []
 
-    # The clock and the date line, found by what they show.
+    # The clock, and the date and name-day lines of the day the clock started on.
     clock = desktop.by_pattern(main, r"\d{1,2}:\d{2}:\d{2}")
-    date = desktop.by_pattern(main, r"(%s)  \d{1,2}\.\d{1,2}\.\d{4}" % CZECH_WEEKDAYS)
+    check(clock.name.startswith("9:30:"), "the program runs on the chosen clock: %r" % clock.name)
     first = clock.name
     wait_for("the clock to tick", lambda: clock.name != first, 5)
-    print("clock %s, date %s" % (clock.name, date.name))
+    names = calendar_lines.read_names(os.path.join(os.path.dirname(executable), "names.dat"))
+    date, name_day = wait_for_calendar(desktop, main, datetime.date(2027, 4, 6), names)
+    print("clock %s, date %r, name day %r" % (clock.name, date, name_day))
     shots.append(desktop.screenshot(MAIN, "main.png"))
 
     hours = desktop.by_name(main, "hodiny času alarmu", "text")
@@ -167,7 +227,7 @@ def scenario(desktop, executable):
 
 
 def main():
-    return run_scenario(__doc__, scenario)
+    return run_scenario(__doc__, scenario, clock=CLOCK_START)
 
 
 if __name__ == "__main__":

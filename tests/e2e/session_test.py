@@ -19,7 +19,6 @@
 Exit status 0 on success, 77 when the accessibility layer cannot start here, 1 on a failure.
 """
 
-import datetime
 import os
 import re
 import signal
@@ -29,7 +28,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import run_scenario, wait_for, x_requests  # noqa: E402
-from program_test import pick, set_checked  # noqa: E402
+from program_test import arm_clock_alarm  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
 
@@ -59,28 +58,6 @@ def forget_hive(desktop):
         os.remove(os.path.join(desktop.config_home, "Orvelin", "Tavenor", "registry.reg"))
     except FileNotFoundError:
         pass
-
-
-def arm_clock_alarm(desktop, main, seconds_ahead, message, lead_seconds=None):
-    """Fills in an alarm clock `seconds_ahead` from now and presses "Aktivovat", as a user does."""
-    at = datetime.datetime.now() + datetime.timedelta(seconds=seconds_ahead)
-    fields = [("den alarmu", at.day), ("měsíc alarmu", at.month), ("rok alarmu", at.year),
-              ("hodiny času alarmu", at.hour), ("minuty času alarmu", at.minute), ("vteřiny času alarmu", at.second)]
-    for name, value in fields:
-        # The first show fills the fields with the present; a year cannot be typed digit by digit
-        # (each digit is held within the range), so only what differs is typed.
-        field = desktop.by_name(main, name, "text")
-        shown = field.queryText().getText(0, -1)
-        if not shown.isdigit() or int(shown) != value:
-            desktop.type_into(field, str(value))
-    desktop.type_into(desktop.by_name(main, "Zpráva", "text"), message)
-    set_checked(desktop, desktop.by_name(main, "Upozornit ", "check box"), lead_seconds is not None)
-    if lead_seconds is not None:
-        lead = desktop.by_name(main, "jak dlouho před alarmem se má zobrazit upozornění", "text")
-        pick(desktop, desktop.by_name(main, "jednotka upozornění", "combo box"), "sekund", "Up", lead)
-        desktop.type_into(lead, str(lead_seconds))
-    desktop.press(desktop.by_name(main, "Aktivovat", "push button"))
-    return at
 
 
 def start_main(desktop, executable, extra_env=None):
@@ -410,4 +387,6 @@ def scenario(desktop, executable, manager):
 
 
 if __name__ == "__main__":
-    sys.exit(run_scenario(__doc__, scenario, helpers=1))
+    # A Tuesday morning in March: its alarm clocks never reach midnight or a daylight-saving
+    # change, whatever day the test runs on.
+    sys.exit(run_scenario(__doc__, scenario, helpers=1, clock="2027-03-16 10:00:00"))
