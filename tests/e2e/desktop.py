@@ -76,6 +76,9 @@ class FakeClock:
         preload = [path for path in env.get("LD_PRELOAD", "").split(":") if path and "faketime" not in path]
         env["LD_PRELOAD"] = ":".join([FAKETIME_LIBRARY] + preload)
         env["FAKETIME"] = "%+.3f" % self.offset
+        # Only the wall clock is set, as on a computer whose clock shows another day: the
+        # monotonic clock, which timers and GStreamer's waits count on, keeps the kernel's time.
+        env["FAKETIME_DONT_FAKE_MONOTONIC"] = "1"
         env["TZ"] = CLOCK_ZONE
         # In the sanitizer build the address sanitizer's runtime then is not the first library,
         # which it refuses unless told that this is meant; faketime's library takes over no
