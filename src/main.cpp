@@ -30,6 +30,11 @@ int main(int argc, char** argv)
         std::fputs(tavenor::OtherCopySilentText, stderr);
         std::fputc('\n', stderr);
         return 1;
+    case qtbackend::CopyClaim::Refused:
+        // Running without knowing would let two copies fire one saved alarm.
+        std::fprintf(stderr, "Tavenor: nelze bezpečně ověřit, že program v tomto sezení už neběží, proto se nespustí: %s.\n",
+                     platform.SessionRefusal().c_str());
+        return 1;
     }
 
     platform.SetApplicationIcon(os::ProgramFilePath(os::ProgramFile::ApplicationIcon));

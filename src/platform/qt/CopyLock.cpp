@@ -2,22 +2,30 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
+
+#include "platform/os/ProgramFolders.h"
 
 namespace qtbackend {
 
 namespace {
 
+// How long a later start waits for the holder to be named: it marks itself right after locking.
+constexpr int kLookups = 40;
+constexpr auto kLookupPause = std::chrono::milliseconds(50);
+
 // The runtime folder, when it is one this user alone may use.
-std::string RuntimeFolder()
+std::string PrivateRuntimeFolder()
 {
     const char* folder = std::getenv("XDG_RUNTIME_DIR");
     if (!folder || folder[0] != '/')
@@ -28,13 +36,116 @@ std::string RuntimeFolder()
     return folder;
 }
 
+std::string Quoted(const std::string& path)
+{
+    return "„" + path + "“";
+}
+
+std::string ErrorText(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM: return "přístup odepřen";
+    case EROFS: return "systém souborů je jen pro čtení";
+    case ENOSPC:
+    case EDQUOT: return "na disku není místo";
+    case ENOLCK: return "systém souborů neumí zamykat";
+    case ENOENT:
+    case ENOTDIR: return "složka neexistuje";
+    default: return "chyba systému č. " + std::to_string(error);
+    }
+}
+
+std::string WhatStandsThere(const struct stat& info)
+{
+    if (S_ISLNK(info.st_mode))
+        return "odkaz";
+    if (S_ISDIR(info.st_mode))
+        return "složka";
+    if (S_ISFIFO(info.st_mode))
+        return "roura (FIFO)";
+    return "zvláštní soubor";
+}
+
+// Debian 12's <sys/pidfd.h> declares these without C linkage, so the system calls are made
+// directly.
+int OpenProcess(pid_t pid)
+{
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool SendSignal(int pidfd, int signal)
+{
+    return syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0) == 0;
+}
+
+// The process that holds this process-owned mark on the lock's second byte: the kernel's answer,
+// not anything a file says. 0 when none holds it (or it is this process, or one the system
+// cannot number for this process).
+pid_t MarkHolder(int fd)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 1;
+    probe.l_len = 1;
+    if (fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type == F_UNLCK)
+        return 0;
+    return probe.l_pid;
+}
+
+std::string ExecutableName(const std::string& link)
+{
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return std::string();
+    std::string name(target, static_cast<std::size_t>(length));
+    const std::string deleted = " (deleted)"; // the program was replaced on disk while it runs
+    if (name.size() > deleted.size() && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
+        name.resize(name.size() - deleted.size());
+    return name.substr(name.rfind('/') + 1);
+}
+
+// Whether the process runs as this user and runs this program: the same executable, or one of
+// the same name (another build or an upgrade of it).
+bool IsThisUsersCopy(pid_t pid)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    struct stat process {};
+    if (stat(proc.c_str(), &process) != 0 || process.st_uid != geteuid())
+        return false;
+    struct stat theirs {};
+    struct stat ours {};
+    if (stat((proc + "/exe").c_str(), &theirs) == 0 && stat("/proc/self/exe", &ours) == 0 &&
+        theirs.st_dev == ours.st_dev && theirs.st_ino == ours.st_ino)
+        return true;
+    const std::string name = ExecutableName(proc + "/exe");
+    return !name.empty() && name == ExecutableName("/proc/self/exe");
+}
+
 } // namespace
 
-CopyLock::CopyLock(const std::string& name)
+CopyLock::CopyLock(const std::string& name, const std::string& configFolder)
 {
-    const std::string folder = RuntimeFolder();
-    if (!folder.empty())
-        path_ = folder + "/" + name;
+    std::string folder = PrivateRuntimeFolder();
+    if (folder.empty()) {
+        // No runtime folder of this user's alone: the config folder, which the program makes.
+        if (configFolder.empty() || !os::MakeFolders(configFolder)) {
+            reason_ = configFolder.empty()
+                          ? std::string("chybí složka pro zámek (XDG_RUNTIME_DIR ani složka nastavení)")
+                          : "složku " + Quoted(configFolder) + " nelze vytvořit";
+            return;
+        }
+        struct stat info {};
+        if (stat(configFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+            (info.st_mode & 0022) != 0) {
+            reason_ = "složka " + Quoted(configFolder) + " patří jinému uživateli nebo do ní smějí zapisovat jiní";
+            return;
+        }
+        folder = configFolder;
+    }
+    path_ = folder + "/" + name;
 }
 
 CopyLock::~CopyLock()
@@ -43,45 +154,102 @@ CopyLock::~CopyLock()
         close(fd_);
 }
 
+CopyLock::Result CopyLock::Refuse(std::string reason)
+{
+    if (fd_ >= 0)
+        close(fd_);
+    fd_ = -1;
+    reason_ = std::move(reason);
+    return Result::Refused;
+}
+
 CopyLock::Result CopyLock::Take()
 {
-    if (path_.empty())
-        return Result::Held;
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
-    if (fd_ < 0)
-        return Result::Held;
+    if (!reason_.empty())
+        return Result::Refused;
+    // O_NOFOLLOW: a link in the lock's place is refused, not followed; O_NONBLOCK: a FIFO there
+    // cannot hold the start up.
+    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (fd_ < 0) {
+        const int error = errno;
+        struct stat there {};
+        if (lstat(path_.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+            return Refuse("na místě zámku " + Quoted(path_) + " je " + WhatStandsThere(there) + ", ne soubor");
+        return Refuse("zámek " + Quoted(path_) + " nelze otevřít: " + ErrorText(error));
+    }
     struct stat info {};
-    if (fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd_);
-        fd_ = -1;
+    if (fstat(fd_, &info) != 0)
+        return Refuse("zámek " + Quoted(path_) + " nelze otevřít: " + ErrorText(errno));
+    if (!S_ISREG(info.st_mode))
+        return Refuse("na místě zámku " + Quoted(path_) + " je " + WhatStandsThere(info) + ", ne soubor");
+    if (info.st_uid != geteuid())
+        return Refuse("zámek " + Quoted(path_) + " patří jinému uživateli");
+    if (LockHere())
         return Result::Held;
-    }
-    if (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        const Result woken = errno == EWOULDBLOCK ? WakeHolder() : Result::Held;
+    if (errno != EAGAIN && errno != EACCES)
+        return Refuse("zámek " + Quoted(path_) + " nelze zamknout: " + ErrorText(errno));
+    const Result found = WakeHolder();
+    if (found != Result::Held) {
         close(fd_);
         fd_ = -1;
-        return woken;
     }
-    const std::string pid = std::to_string(getpid()) + "\n";
-    if (ftruncate(fd_, 0) == 0) {
-        [[maybe_unused]] const ssize_t written = pwrite(fd_, pid.data(), pid.size(), 0);
-    }
-    return Result::Held;
+    return found;
+}
+
+bool CopyLock::LockHere()
+{
+    // The lock itself belongs to this open file, so nothing else this process opens or closes
+    // can let it go.
+    struct flock exclusive {};
+    exclusive.l_type = F_WRLCK;
+    exclusive.l_whence = SEEK_SET;
+    exclusive.l_start = 0;
+    exclusive.l_len = 1;
+    if (fcntl(fd_, F_OFD_SETLK, &exclusive) != 0)
+        return false;
+    // The mark belongs to the process, so a later start can ask the system which process it is
+    // (a lock of an open file has no process to name). Without it, later starts cannot wake this
+    // copy, but still do not run.
+    struct flock mark {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 1;
+    mark.l_len = 1;
+    fcntl(fd_, F_SETLK, &mark);
+    return true;
 }
 
 CopyLock::Result CopyLock::WakeHolder()
 {
-    // The holder writes its number right after taking the lock: give it a moment.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        char text[32] = {};
-        const ssize_t length = pread(fd_, text, sizeof text - 1, 0);
-        if (length > 0) {
-            char* end = nullptr;
-            const long pid = std::strtol(text, &end, 10);
-            if (pid > 0 && end != text && *end == '\n')
-                return kill(static_cast<pid_t>(pid), SIGUSR1) == 0 ? Result::OtherWoken : Result::OtherSilent;
+    for (int lookup = 0; lookup < kLookups; ++lookup) {
+        if (lookup > 0)
+            std::this_thread::sleep_for(kLookupPause);
+        // The holder may have ended since: then this copy runs.
+        if (LockHere())
+            return Result::Held;
+        const pid_t holder = MarkHolder(fd_);
+        if (holder <= 0)
+            continue; // locked, but not marked yet
+        // A process number can be another process's a moment later. The pidfd names one process
+        // for good; that the mark is still held by that number after it was opened shows the
+        // pidfd is the holder's.
+        const int pidfd = OpenProcess(holder);
+        if (pidfd < 0) {
+            if (errno == ESRCH)
+                continue; // it ended in between
+            return Result::OtherSilent;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (MarkHolder(fd_) != holder) {
+            close(pidfd);
+            continue;
+        }
+        if (!IsThisUsersCopy(holder)) {
+            close(pidfd);
+            return Result::OtherSilent;
+        }
+        const bool woken = SendSignal(pidfd, SIGUSR1);
+        close(pidfd);
+        return woken ? Result::OtherWoken : Result::OtherSilent;
     }
     return Result::OtherSilent;
 }

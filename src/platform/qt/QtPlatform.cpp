@@ -146,6 +146,11 @@ CopyClaim QtPlatform::TakeSession(const std::string& applicationId)
     return copy_->TakeSession();
 }
 
+std::string QtPlatform::SessionRefusal() const
+{
+    return copy_ ? copy_->Refusal() : std::string();
+}
+
 bool QtPlatform::SetApplicationIcon(const std::string& path)
 {
     // The picture is decoded by the format its name ends in, with Qt's guessing from the contents

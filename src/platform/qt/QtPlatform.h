@@ -25,6 +25,7 @@ enum class CopyClaim {
     ThisCopyRuns,    // no other copy: this one runs
     OtherCopyRaised, // another copy runs and was asked to show its window
     OtherCopySilent, // another copy runs but did not answer
+    Refused,         // it cannot be told safely whether another copy runs: this one must not run
 };
 
 // The Qt backend, installed for as long as it lives: the QApplication, the real clocks, the
@@ -54,6 +55,8 @@ public:
     // Makes this the session's one copy of the application `applicationId` (reverse-DNS), or
     // finds the copy that is, and asks it to show its window.
     CopyClaim TakeSession(const std::string& applicationId);
+    // Why TakeSession refused, in Czech; empty otherwise.
+    std::string SessionRefusal() const;
     // The windows' and the tray's icon, from the file, or else the program's icon in the desktop
     // theme; false when the file holds no picture.
     bool SetApplicationIcon(const std::string& path);

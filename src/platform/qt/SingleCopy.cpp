@@ -5,6 +5,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 
+#include "platform/os/ProgramFolders.h"
 #include "platform/qt/QtConvert.h"
 #include "platform/vcl/Application.h"
 
@@ -36,13 +37,19 @@ SingleCopy::Claim SingleCopy::TakeSession()
 {
     if (QDBusConnection::sessionBus().isConnected())
         return TakeBusName();
-    lock_ = std::make_unique<CopyLock>(ToStdString(serviceName_) + ".lock");
+    lock_ = std::make_unique<CopyLock>(ToStdString(serviceName_) + ".lock", os::ConfigFolder());
     switch (lock_->Take()) {
     case CopyLock::Result::Held: return Claim::ThisCopyRuns;
     case CopyLock::Result::OtherWoken: return Claim::OtherCopyRaised;
     case CopyLock::Result::OtherSilent: return Claim::OtherCopySilent;
+    case CopyLock::Result::Refused: return Claim::Refused;
     }
-    return Claim::ThisCopyRuns;
+    return Claim::Refused;
+}
+
+std::string SingleCopy::Refusal() const
+{
+    return lock_ ? lock_->Reason() : std::string();
 }
 
 SingleCopy::Claim SingleCopy::TakeBusName()

@@ -14,7 +14,7 @@ namespace qtbackend {
 // One copy of the program per user session. The first copy owns the application's well-known
 // name on the session bus and answers org.freedesktop.Application's Activate there; a later
 // start finds the name taken, asks the owner to activate and ends. Without a session bus a lock
-// file in the runtime folder stands in (CopyLock). Activation reaches the program as the
+// file stands in (CopyLock), and where no lock can be made safely no copy runs. Activation reaches the program as the
 // application's second start.
 // Does not: pass the later start's arguments on, or tell copies in other sessions apart.
 class SingleCopy : public QObject {
@@ -29,6 +29,8 @@ public:
     ~SingleCopy() override;
 
     Claim TakeSession();
+    // Why the session was refused (Claim::Refused), in Czech; empty otherwise.
+    std::string Refusal() const;
 
 public slots:
     // org.freedesktop.Application, called by a later start; the only method on the bus.
