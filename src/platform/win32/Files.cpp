@@ -299,11 +299,11 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
     if (handle == INVALID_HANDLE_VALUE) {
         // A folder that admits no new file: a user's file that may be written is written in
         // place (not crash-safe, but saved).
-        const bool saved = createError == ERROR_ACCESS_DENIED && inPlace != INVALID_HANDLE_VALUE && !failAt &&
+        const bool inPlaceSaved = createError == ERROR_ACCESS_DENIED && inPlace != INVALID_HANDLE_VALUE && !failAt &&
                            WriteInPlace(inPlace, bytes);
         if (inPlace != INVALID_HANDLE_VALUE)
             ::CloseHandle(inPlace);
-        return saved;
+        return inPlaceSaved;
     }
     if (inPlace != INVALID_HANDLE_VALUE)
         ::CloseHandle(inPlace);
