@@ -62,7 +62,8 @@ void EditPeer::ShowSelection()
     const std::string& text = Edit().Text();
     const int start = Utf16Offset(text, Edit().SelStart());
     const int end = Utf16Offset(text, Edit().SelStart() + Edit().SelLength());
-    if (end > start)
+    // As the platform's edit does, a field without the focus keeps its selection but shows none.
+    if (end > start && LineEdit()->hasFocus())
         LineEdit()->setSelection(start, end - start);
     else
         LineEdit()->setCursorPosition(start);
@@ -123,6 +124,24 @@ void EditPeer::TextEditedByWidget(const QString& text)
     updating_ = false;
     if (LineEdit()->text() == text)
         ReportSelection();
+}
+
+bool EditPeer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Widget() && event->type() == QEvent::FocusOut) {
+        // The user's selection (made with the mouse, which the model does not follow) is kept by
+        // the model and hidden, also when only the window lost the activation.
+        ReportSelection();
+        LineEdit()->deselect();
+    } else if (watched == Widget() && event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // The kept selection comes back once the widget has taken the focus, unless the user
+        // clicked (the caret goes where the click was) or came by Tab (the widget selects all).
+        if (reason != Qt::MouseFocusReason && reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+            QMetaObject::invokeMethod(
+                LineEdit(), [this] { ShowSelection(); }, Qt::QueuedConnection);
+    }
+    return WidgetPeer::eventFilter(watched, event);
 }
 
 KeyOutcome EditPeer::HandleKey(QKeyEvent& key)

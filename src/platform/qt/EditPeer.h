@@ -12,7 +12,8 @@ namespace qtbackend {
 // before the widget shows anything); the widget then shows the model's text and caret. Edits the
 // model has no key for (paste, cut, undo, an input method, a text set by an assistive tool) reach
 // it as the whole new text.
-// Up and Down work the bound spin.
+// Up and Down work the bound spin. As the platform's edit does, the field shows its selection
+// only while it has the focus; the model keeps it meanwhile.
 class EditPeer : public WidgetPeer {
 public:
     explicit EditPeer(vcl::TEdit& edit);
@@ -21,6 +22,7 @@ public:
     QLineEdit* LineEdit() const { return static_cast<QLineEdit*>(Widget()); }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void UpdateOwn(vcl::Property property) override;
     void ApplyColour() override;
     KeyOutcome HandleKey(QKeyEvent& key) override;

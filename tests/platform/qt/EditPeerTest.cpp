@@ -148,6 +148,38 @@ TEST_F(EditPeerTest, ModelFocusMovesTheWidgetFocus)
     EXPECT_TRUE(exited) << "the user's focus change runs OnExit of the field left";
 }
 
+TEST_F(EditPeerTest, OnlyTheFocusedFieldOfTheActiveWindowShowsItsSelection)
+{
+    form->Edit1.SetFocus();
+    form->Edit1.SetText("12");
+    form->Edit1.SelectAll();
+    form->Edit7.SetText("Ahoj");
+    form->Edit7.SelectAll();
+    EXPECT_EQ(hours->selectedText(), QStringLiteral("12")) << "the focused field shows its selection";
+    EXPECT_FALSE(message->hasSelectedText()) << "a field without the focus shows none";
+    EXPECT_EQ(form->Edit7.SelLength(), 4) << "but keeps it";
+
+    form->Edit7.SetFocus();
+    ASSERT_TRUE(RunUntil([&] { return message->hasSelectedText(); }, 2000)) << "the kept selection shows with the focus";
+    EXPECT_EQ(message->selectedText(), QStringLiteral("Ahoj"));
+    EXPECT_FALSE(hours->hasSelectedText()) << "the field left hides its selection";
+    EXPECT_EQ(form->Edit1.SelLength(), 2) << "and keeps it";
+
+    // Another window takes the activation: the focused field of the inactive one shows none.
+    QWidget other;
+    other.setGeometry(600, 400, 100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_FALSE(message->hasSelectedText()) << "an inactive window shows no selection";
+    EXPECT_EQ(form->Edit7.SelLength(), 4);
+    other.hide();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_TRUE(RunUntil([&] { return message->selectedText() == QStringLiteral("Ahoj"); }, 2000))
+        << "back in the window, the field shows its selection again";
+}
+
 TEST_F(EditPeerTest, AKeyboardPickInAListIsTheModelsPick)
 {
     form->ComboBox1.SetFocus(); // a click would open the list
