@@ -122,12 +122,38 @@ void AlarmEngine::CancelFromTray()
     // and saying "Alarm byl zrušen." then would be untrue.
     if (!record_.Armed)
         return;
+    Disarm();
+    host_.ShowMainBox("Alarm byl zrušen.", CancelCaption, vcl::MB_ICONINFORMATION);
+}
+
+bool AlarmEngine::CancelByRequest()
+{
+    if (!record_.Armed || host_.Cancelled() != 0)
+        return false;
+    Disarm();
+    return true;
+}
+
+void AlarmEngine::Disarm()
+{
     record_.Armed = false;
     host_.SetCancelItemVisible(false);
     record_.WarningPending = false;
     host_.HideWarning();
     host_.AlarmChanged();
-    host_.ShowMainBox("Alarm byl zrušen.", CancelCaption, vcl::MB_ICONINFORMATION);
+}
+
+void AlarmEngine::Arm(const ArmingFields& fields, ArmingHost& arming)
+{
+    try {
+        ArmAlarm(fields, record_, arming);
+    } catch (...) {
+        NoteArming();
+        host_.AlarmChanged();
+        throw;
+    }
+    NoteArming();
+    host_.AlarmChanged();
 }
 
 bool AlarmEngine::CancelFromWarning(const std::function<int()>& ask)

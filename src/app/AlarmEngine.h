@@ -4,6 +4,7 @@
 
 #include "app/AlarmHost.h"
 #include "app/AlarmRecord.h"
+#include "app/Arming.h"
 #include "app/WallClockWatch.h"
 
 namespace tavenor {
@@ -29,8 +30,15 @@ public:
     // a jump of the clock before this moment does not concern it.
     void NoteArming();
 
+    // Arming with the fields (ArmAlarm), then the saved alarm and the tick follow what it
+    // changed, also when a step after the arming itself fails and throws.
+    void Arm(const ArmingFields& fields, ArmingHost& arming);
+
     // The tray menu's "Zrušit alarm": asks, disarms, says so.
     void CancelFromTray();
+    // A cancel asked for from outside the windows: disarms as the tray's item does, without its
+    // question and its box. False when nothing was armed that could still fire.
+    bool CancelByRequest();
     // "Zrušit" in the warning dialog: asks with a box owned by the dialog (`ask` shows it and
     // returns the answer). On Yes the alarm stays armed but can no longer fire. Returns whether
     // the user said Yes.
@@ -41,6 +49,7 @@ private:
     // that the hint, the warning and the firing stay true. An alarm clock keeps its wall-clock
     // instant.
     void FollowWallClock();
+    void Disarm();
 
     AlarmRecord& record_;
     AlarmHost& host_;

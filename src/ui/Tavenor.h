@@ -6,6 +6,7 @@
 #include "app/AlarmHost.h"
 #include "app/AlarmRecord.h"
 #include "app/Arming.h"
+#include "app/ScriptDesk.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/os/Registry.h"
 #include "platform/tray/CoolTrayIcon.h"
@@ -176,6 +177,7 @@ private:
 
     AlarmRecord record_;
     AlarmEngine engine_{record_, *this};
+    ScriptDesk scriptDesk_{record_, engine_, *this, *this};
     std::unique_ptr<os::TRegistry> registry_;
     std::unique_ptr<SavedAlarm> savedAlarm_;
 };

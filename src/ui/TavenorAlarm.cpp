@@ -109,17 +109,7 @@ ArmingFields TForm1::ReadArmingFields()
 
 void TForm1::BitBtn1Click()
 {
-    // The saved alarm follows whatever arming changed, also when a step after the arming itself
-    // (the tray item's glyph) fails; so does the tick's view of the wall clock.
-    try {
-        ArmAlarm(ReadArmingFields(), record_, *this);
-    } catch (...) {
-        engine_.NoteArming();
-        AlarmChanged();
-        throw;
-    }
-    engine_.NoteArming();
-    AlarmChanged();
+    engine_.Arm(ReadArmingFields(), *this);
 }
 
 void TForm1::ShowArmingBox(const std::string& text, const std::string& caption)

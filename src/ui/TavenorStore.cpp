@@ -27,10 +27,20 @@ void TForm1::LoadNameDays()
 
 void TForm1::RestoreSavedAlarm()
 {
+    // Scripts' requests wait for this step, so that a restored alarm never replaces a requested
+    // one; they are let in also when the restore fails, so that they do not wait for ever.
+    bool restored = false;
+    try {
+        restored = savedAlarm_->RestoreAlarm(record_, [](const std::string& lead) { Form2->Edit1.SetText(lead); });
+    } catch (...) {
+        scriptDesk_.Open(e.Text());
+        throw;
+    }
     // A restored alarm can be cancelled from the tray as one armed in this run; the window stays
     // shown and the fields show the present.
-    if (savedAlarm_->RestoreAlarm(record_, [](const std::string& lead) { Form2->Edit1.SetText(lead); }))
+    if (restored)
         SetCancelItemVisible(true);
+    scriptDesk_.Open(e.Text());
 }
 
 void TForm1::FillTimeAndDateFields(int& day, int& month)
@@ -67,6 +77,7 @@ void TForm1::FocusFirstField()
 void TForm1::AlarmChanged()
 {
     savedAlarm_->MirrorAlarm(record_, Cancelled());
+    scriptDesk_.Announce();
 }
 
 void TForm1::FormClose(vcl::TCloseAction&)

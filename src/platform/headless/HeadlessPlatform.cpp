@@ -10,10 +10,12 @@ HeadlessPlatform::HeadlessPlatform()
     tray::InstallTrayHost(&user);
     media::InstallSoundSystem(&sound);
     os::InstallPowerService(&power);
+    os::InstallScriptChannel(&scripts);
 }
 
 HeadlessPlatform::~HeadlessPlatform()
 {
+    os::InstallScriptChannel(nullptr);
     os::InstallPowerService(nullptr);
     media::InstallSoundSystem(nullptr);
     tray::InstallTrayHost(nullptr);

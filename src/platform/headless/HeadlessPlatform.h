@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/headless/FakePower.h"
+#include "platform/headless/FakeScriptChannel.h"
 #include "platform/headless/FakeSound.h"
 #include "platform/headless/ScriptedUser.h"
 #include "platform/headless/VirtualLoop.h"
@@ -8,7 +9,7 @@
 namespace headless {
 
 // The whole headless backend, installed for as long as it lives: virtual clock and loop, the
-// scripted user, fake sound and a fake power manager.
+// scripted user, fake sound, a fake power manager and a script channel the tests talk through.
 class HeadlessPlatform {
 public:
     HeadlessPlatform();
@@ -20,6 +21,7 @@ public:
     ScriptedUser user{loop};
     FakeSoundSystem sound;
     FakePowerService power{loop};
+    FakeScriptChannel scripts;
 
     // Puts another power manager in place of the fake one (nullptr: back to the fake).
     void UsePowerService(os::PowerService* service);

@@ -23,6 +23,10 @@ std::string ExtractFileDir(const std::string& path);
 // where it has none); an empty folder gives the name alone.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// The path as seen from any folder: a relative path joined to the current folder; an absolute or
+// empty one as it is. Nothing is checked on the disk.
+std::string AbsolutePath(const std::string& path);
+
 // What reading a stored file found.
 enum class ReadStatus {
     Read,         // the bytes are in `bytes`

@@ -268,6 +268,20 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty() || path.front() == '/')
+        return path;
+    std::string folder(4096, '\0');
+    while (!getcwd(folder.data(), folder.size())) {
+        if (errno != ERANGE)
+            return path; // the current folder is gone: the path cannot be made any better
+        folder.resize(folder.size() * 2);
+    }
+    folder.resize(folder.find('\0'));
+    return JoinPath(folder, path);
+}
+
 StoredFile ReadStoredFile(const std::string& path, std::size_t limit)
 {
     StoredFile file;

@@ -202,6 +202,22 @@ std::string JoinPath(const std::string& folder, const std::string& name)
     return folder + separator + name;
 }
 
+std::string AbsolutePath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    const std::wstring wide = WideFromUtf8(path);
+    const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0)
+        return path;
+    std::wstring full(needed, L'\0');
+    const DWORD written = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    if (written == 0 || written >= needed)
+        return path;
+    full.resize(written);
+    return Utf8FromWide(full);
+}
+
 StoredFile ReadStoredFile(const std::string& path, std::size_t limit)
 {
     StoredFile file;

@@ -1,0 +1,75 @@
+#include "app/ScriptClient.h"
+
+#include "app/ScriptRequest.h"
+#include "platform/os/Files.h"
+
+namespace tavenor {
+
+namespace {
+
+using Outcome = os::ScriptReply::Outcome;
+
+const char* const CancelledText = "Alarm byl zrušen.";
+const char* const ArmedText = "Alarm je nastaven.";
+
+ScriptRun Printed(int status, std::string out, std::string err = {})
+{
+    ScriptRun run;
+    run.status = status;
+    run.out = std::move(out);
+    run.err = std::move(err);
+    return run;
+}
+
+ScriptRun Failed(const std::string& text)
+{
+    return Printed(1, {}, "tavenor: " + text + "\n");
+}
+
+bool Flag(const os::ScriptMap& values, const char* key)
+{
+    const auto found = values.find(key);
+    return found != values.end() && std::holds_alternative<bool>(found->second) && std::get<bool>(found->second);
+}
+
+} // namespace
+
+ScriptRun RunScriptRequest(os::ScriptVerb verb, os::ScriptMap request, os::ScriptLink& link)
+{
+    for (const char* key : {request_key::Zvuk, request_key::ZvukUpozorneni}) {
+        const auto found = request.find(key);
+        if (found != request.end())
+            if (const auto* path = std::get_if<std::string>(&found->second))
+                found->second = os::AbsolutePath(*path);
+    }
+
+    os::ScriptReply reply = link.Send(verb, request);
+    if (reply.outcome == Outcome::NoCopy) {
+        switch (verb) {
+        case os::ScriptVerb::Status: return Printed(1, std::string(NothingArmedText) + "\n");
+        case os::ScriptVerb::Cancel: return Printed(0, std::string(NothingArmedText) + "\n");
+        case os::ScriptVerb::Arm: break;
+        }
+        std::string failure;
+        if (!link.StartProgram(failure))
+            return Failed(failure);
+        reply = link.Send(verb, request);
+        if (reply.outcome == Outcome::NoCopy)
+            return Failed("spuštěný program nepřevzal požadavek.");
+    }
+
+    // A refusal's reason, or what kept the copy from answering.
+    if (reply.outcome != Outcome::Done)
+        return Failed(reply.text);
+    switch (verb) {
+    case os::ScriptVerb::Arm:
+        return Printed(0, std::string(ArmedText) + "\n" + AlarmStatusText(reply.values));
+    case os::ScriptVerb::Cancel:
+        return Printed(0, std::string(Flag(reply.values, answer_key::Zruseno) ? CancelledText : NothingArmedText) + "\n");
+    case os::ScriptVerb::Status:
+        return Printed(StatusArmed(reply.values) ? 0 : 1, AlarmStatusText(reply.values));
+    }
+    return Printed(0, {});
+}
+
+} // namespace tavenor

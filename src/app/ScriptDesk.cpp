@@ -1,0 +1,178 @@
+#include "app/ScriptDesk.h"
+
+#include <exception>
+#include <optional>
+
+#include "app/ScriptRequest.h"
+#include "platform/sysutils/Clock.h"
+#include "platform/sysutils/Exceptions.h"
+
+namespace tavenor {
+
+// What an attempt changes in the record before its checks are over.
+struct AttemptState {
+    explicit AttemptState(const AlarmRecord& r)
+        : message(r.AlarmMessage), newAlarmAt(r.NewAlarmAt), newWarningLead(r.NewWarningLead),
+          warningPending(r.WarningPending)
+    {
+    }
+    // Gives whether anything had changed.
+    bool PutBack(AlarmRecord& r) const
+    {
+        const bool changed = r.AlarmMessage != message || r.NewAlarmAt != newAlarmAt ||
+                             r.NewWarningLead != newWarningLead || r.WarningPending != warningPending;
+        r.AlarmMessage = message;
+        r.NewAlarmAt = newAlarmAt;
+        r.NewWarningLead = newWarningLead;
+        r.WarningPending = warningPending;
+        return changed;
+    }
+    std::string message;
+    sysutils::TDateTime newAlarmAt, newWarningLead;
+    bool warningPending;
+};
+
+namespace {
+
+// The main window as arming's host, with the box of a refusal caught instead of shown.
+class RefusalCatcher : public ArmingHost {
+public:
+    explicit RefusalCatcher(ArmingHost& windows) : windows_(windows) {}
+
+    void ShowArmingBox(const std::string& text, const std::string&) override { refusal = text; }
+    void SetWarningLeadText(const std::string& text) override { windows_.SetWarningLeadText(text); }
+    void SetCancelItemVisible(bool visible) override
+    {
+        committed = true; // the first step outside the record of an arming that goes through
+        windows_.SetCancelItemVisible(visible);
+    }
+    void SetCancelled(int cancelled) override { windows_.SetCancelled(cancelled); }
+    void ShowRestoreItem() override { windows_.ShowRestoreItem(); }
+    void HideMainFormToTray() override { windows_.HideMainFormToTray(); }
+
+    std::optional<std::string> refusal;
+    bool committed = false;
+
+private:
+    ArmingHost& windows_;
+};
+
+os::ScriptReply Refused(const std::string& reason)
+{
+    os::ScriptReply reply;
+    reply.outcome = os::ScriptReply::Outcome::Refused;
+    reply.text = reason;
+    return reply;
+}
+
+os::ScriptReply Done(os::ScriptMap values)
+{
+    os::ScriptReply reply;
+    reply.values = std::move(values);
+    return reply;
+}
+
+// The default report's text of a failure: its message with a closing full stop.
+std::string FailureText(const std::exception& failure)
+{
+    std::string text = failure.what();
+    if (text.empty() || text.back() != '.')
+        text += '.';
+    return text;
+}
+
+} // namespace
+
+ScriptDesk::~ScriptDesk()
+{
+    if (open_)
+        if (os::ScriptChannel* channel = os::CurrentScriptChannel())
+            channel->Serve(nullptr);
+}
+
+void ScriptDesk::Open(const std::string& dateSeparator)
+{
+    dateSeparator_ = dateSeparator;
+    if (open_)
+        return;
+    open_ = true;
+    if (os::ScriptChannel* channel = os::CurrentScriptChannel())
+        channel->Serve(this);
+}
+
+void ScriptDesk::Announce()
+{
+    if (!open_)
+        return;
+    if (os::ScriptChannel* channel = os::CurrentScriptChannel())
+        channel->AnnounceAlarm(AlarmStatus(record_, host_.Cancelled(), sysutils::Now()));
+}
+
+os::ScriptReply ScriptDesk::Answer(os::ScriptVerb verb, const os::ScriptMap& request)
+{
+    switch (verb) {
+    case os::ScriptVerb::Arm: return Arm(request);
+    case os::ScriptVerb::Cancel: return Cancel();
+    case os::ScriptVerb::Status: return Status();
+    }
+    return Status();
+}
+
+os::ScriptReply ScriptDesk::Arm(const os::ScriptMap& request)
+{
+    std::string fault;
+    const std::optional<ArmRequest> wanted = ReadArmRequest(request, fault);
+    if (!wanted) {
+        os::ScriptReply reply;
+        reply.outcome = os::ScriptReply::Outcome::Invalid;
+        reply.text = fault;
+        return reply;
+    }
+
+    const AttemptState before(record_);
+    if (!wanted->warn) {
+        record_.NewWarningLead = 0;
+        record_.WarningPending = false;
+    }
+    RefusalCatcher catcher(windows_);
+    try {
+        engine_.Arm(FieldsForRequest(*wanted, sysutils::Now(), dateSeparator_), catcher);
+    } catch (const sysutils::EConvertError&) {
+        // The one conversion arming leaves unguarded that a request reaches: a day the calendar
+        // does not have (29.2. of a common year).
+        PutBack(before);
+        return Refused("Špatně zadané datum alarmu!");
+    } catch (const std::exception& failure) {
+        // A step after the arming itself (the tray item's glyph): the alarm stays armed, as
+        // after "Aktivovat", and the caller hears what failed.
+        if (!catcher.committed)
+            PutBack(before);
+        return Refused(FailureText(failure));
+    }
+    if (catcher.refusal) {
+        PutBack(before);
+        return Refused(*catcher.refusal);
+    }
+    return Status();
+}
+
+void ScriptDesk::PutBack(const AttemptState& before)
+{
+    // The saved alarm has followed the attempt's changes (arming's last step): it follows them back.
+    if (before.PutBack(record_))
+        host_.AlarmChanged();
+}
+
+os::ScriptReply ScriptDesk::Cancel()
+{
+    os::ScriptMap values;
+    values[answer_key::Zruseno] = engine_.CancelByRequest();
+    return Done(std::move(values));
+}
+
+os::ScriptReply ScriptDesk::Status()
+{
+    return Done(AlarmStatus(record_, host_.Cancelled(), sysutils::Now()));
+}
+
+} // namespace tavenor

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/os/ScriptChannel.h"
+
+namespace headless {
+
+// Both ends of the script channel in one object, for tests: the program in the test serves it
+// as it would the session bus, and a test sends requests through it as a later start of the
+// program does. A request sent while nobody serves finds no copy, as on a session where the
+// program does not run; StartProgram runs what the test gave it in place of starting one.
+class FakeScriptChannel : public os::ScriptChannel, public os::ScriptLink {
+public:
+    // os::ScriptChannel
+    void Serve(os::ScriptServer* server) override { server_ = server; }
+    void AnnounceAlarm(const os::ScriptMap& status) override { announced.push_back(status); }
+
+    // os::ScriptLink
+    os::ScriptReply Send(os::ScriptVerb verb, const os::ScriptMap& request) override;
+    bool StartProgram(std::string& failure) override;
+
+    bool Served() const { return server_ != nullptr; }
+
+    // What the program announced, oldest first.
+    std::vector<os::ScriptMap> announced;
+    // Stands in for starting the program; gives false (with `failure` set) when it did not come
+    // up. Unset: the start fails.
+    std::function<bool(std::string& failure)> startProgram;
+    int startsAsked = 0;
+
+private:
+    os::ScriptServer* server_ = nullptr;
+};
+
+} // namespace headless

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <variant>
+
+namespace os {
+
+// What a script asks of the running program, and what it gets back: the seam between the
+// program's request rules and the channel that carries them (the session bus on Linux, the
+// single-copy window on Windows). A request and an answer are flat maps of named values.
+
+using ScriptValue = std::variant<bool, std::int64_t, std::string>;
+using ScriptMap = std::map<std::string, ScriptValue>;
+
+enum class ScriptVerb { Arm, Cancel, Status };
+
+struct ScriptReply {
+    enum class Outcome {
+        Done,     // `values` holds the answer
+        Refused,  // the program's checks refused the request; `text` is their Czech reason
+        Invalid,  // the request is not one the program understands; `text` says why
+        NoCopy,   // no copy of the program runs in the session (only the client side sees this)
+        NoAnswer, // a copy runs but gave no answer; `text` says what happened
+    };
+    Outcome outcome = Outcome::Done;
+    ScriptMap values;
+    std::string text;
+};
+
+// The running program's side: the request rules answer every request.
+class ScriptServer {
+public:
+    virtual ~ScriptServer() = default;
+    virtual ScriptReply Answer(ScriptVerb verb, const ScriptMap& request) = 0;
+};
+
+// The channel in the running copy, installed by the backend.
+class ScriptChannel {
+public:
+    virtual ~ScriptChannel() = default;
+    // From now on requests go to `server`; requests that came earlier waited for this and are
+    // answered now, in their order, from the message loop. nullptr: the program takes no more.
+    virtual void Serve(ScriptServer* server) = 0;
+    // The alarm has changed (armed, cancelled, fired): whoever listens hears its new state.
+    virtual void AnnounceAlarm(const ScriptMap& status) = 0;
+};
+
+// nullptr uninstalls. Without a channel the program simply takes no requests.
+void InstallScriptChannel(ScriptChannel* channel);
+ScriptChannel* CurrentScriptChannel();
+
+// A start of the program with a request on its command line: the client of the running copy.
+class ScriptLink {
+public:
+    virtual ~ScriptLink() = default;
+    // Sends the request to the session's running copy and waits for its answer.
+    virtual ScriptReply Send(ScriptVerb verb, const ScriptMap& request) = 0;
+    // Starts the program apart from this process, as a start without arguments, and waits
+    // until it is the session's copy. False with a Czech reason when it did not come up.
+    virtual bool StartProgram(std::string& failure) = 0;
+};
+
+} // namespace os

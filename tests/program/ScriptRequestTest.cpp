@@ -1,0 +1,305 @@
+// Requests from the command line, carried to the headless program as the session bus carries
+// them: what each command line arms, or the reason arming gives back instead of a box; the
+// cancel without its question; the status; and a start that finds no copy running.
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AlarmEntry.h"
+#include "app/CommandLine.h"
+#include "app/ScriptClient.h"
+#include "app/ScriptRequest.h"
+#include "platform/sysutils/Conversions.h"
+#include "support/ProgramFixture.h"
+
+namespace tavenor::testing {
+namespace {
+
+using sysutils::OneHour;
+using sysutils::OneSecond;
+
+constexpr const char* BadTime = "Špatně zadaný čas alarmu!";
+constexpr const char* BadDate = "Špatně zadané datum alarmu!";
+constexpr const char* BadLead = "Špatně zadaný čas upozornění na alarm!";
+constexpr const char* LongLead = "Špatně nastavený čas upozornění na alarm!";
+
+class ScriptRequestTest : public ProgramFixture {
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        SetClock(Tuesday());
+    }
+    // Tuesday 22.12.2026 10:00:00.
+    static sysutils::TDateTime Tuesday() { return sysutils::StrToDate("22.12.2026") + 10 * OneHour; }
+
+    // A later start of the program with these arguments, as main() runs it.
+    ScriptRun Run(const std::vector<std::string>& arguments)
+    {
+        const CommandLine line = ParseCommandLine(arguments);
+        EXPECT_EQ(line.kind, CommandLine::Kind::Request) << line.text;
+        return RunScriptRequest(line.verb, line.request, platform.scripts);
+    }
+    double SecondsAhead(sysutils::TDateTime at) { return std::round((at - Now()) / OneSecond); }
+};
+
+TEST_F(ScriptRequestTest, EachCommandLineArmsWhatItSays)
+{
+    struct Row {
+        std::vector<std::string> arguments;
+        bool atSetTime;
+        double secondsAhead; // a timer's duration
+        const char* at;      // an alarm clock's instant
+        std::int32_t kind;
+        const char* message;
+        double leadSeconds; // -1: no warning to come
+        const char* alarmSound = "";
+        const char* warningSound = "";
+    };
+    const Row rows[] = {
+        {{"--minutka", "0:05", "--zprava", "Ahoj"}, false, 5, "", atNotice, "Ahoj", -1},
+        {{"--minutka", "90m", "--akce", "vypnout", "--upozornit", "5m"}, false, 5400, "", atPowerOff, "", 300},
+        {{"--minutka", "1:02:03", "--akce", "odhlasit"}, false, 3723, "", atLogOff, "", -1},
+        {{"--minutka", "45s", "--akce", "uspat", "--upozornit", "30s"}, false, 45, "", atStandby, "", 30},
+        {{"--minutka", "23h", "--akce", "hybernovat", "--upozornit", "2h"}, false, 23 * 3600, "", atHibernate, "", 7200},
+        {{"--minutka", "3600s", "--akce", "restartovat", "--upozornit", "10"}, false, 3600, "", atRestart, "", 600},
+        {{"--budik", "10:30"}, true, 0, "22.12.2026 10:30:00", atNotice, "", -1},
+        {{"--budik", "7:00:15", "--datum", "1.1.2027", "--zprava", "Nový rok"}, true, 0, "1.1.2027 7:00:15", atNotice,
+         "Nový rok", -1},
+        {{"--budik", "10:00", "--datum", "29.2.2028"}, true, 0, "29.2.2028 10:00:00", atNotice, "", -1},
+        {{"--minutka", "5m", "--zvuk", "/zvuky/a.mp3", "--zvuk-upozorneni", "/zvuky/b.wav"}, false, 300, "", atNotice,
+         "", -1, "/zvuky/a.mp3", "/zvuky/b.wav"},
+    };
+    Start();
+    for (const Row& row : rows) {
+        std::string shown;
+        for (const std::string& argument : row.arguments)
+            shown += argument + " ";
+        SCOPED_TRACE(shown);
+        if (!Main().Visible())
+            Main().Obnovit1.UserClick();
+        const sysutils::TDateTime armedAt = Now();
+        const ScriptRun run = Run(row.arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("Alarm je nastaven.\nAlarm: ", 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+        const AlarmRecord& r = Main().Record();
+        EXPECT_TRUE(r.Armed);
+        EXPECT_EQ(r.AtSetTime, row.atSetTime);
+        if (row.atSetTime)
+            EXPECT_EQ(sysutils::DateTimeToStr(r.AlarmAt), row.at);
+        else
+            EXPECT_EQ(std::round((r.AlarmAt - armedAt) / OneSecond), row.secondsAhead);
+        EXPECT_EQ(r.Kind, row.kind);
+        EXPECT_EQ(r.AlarmMessage, row.message);
+        EXPECT_EQ(r.WarningPending, row.leadSeconds >= 0);
+        EXPECT_EQ(std::round(r.WarningLead / OneSecond), std::max(row.leadSeconds, 0.0));
+        EXPECT_EQ(r.AlarmSound, row.alarmSound);
+        EXPECT_EQ(r.WarningSound, row.warningSound);
+        EXPECT_FALSE(Main().Visible()) << "arming hides the window to the tray";
+        EXPECT_TRUE(Main().Zruitalarm1.Visible());
+        EXPECT_EQ(Main().Obnovit1.Caption(), "Obnovit");
+        EXPECT_EQ(Main().Tag(), 0) << "not cancelled";
+        Advance(1s);
+    }
+}
+
+// The checks of "Aktivovat" in their order and with their texts; no box opens (the scripted user
+// fails the test on any box), the window stays as it was and nothing is armed.
+TEST_F(ScriptRequestTest, ARefusalGivesArmingsReasonInsteadOfABox)
+{
+    struct Row {
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {{"--minutka", "25h"}, BadTime},
+        {{"--minutka", "0:75"}, BadTime},
+        {{"--budik", "24:00"}, BadTime},
+        {{"--budik", "10:60"}, BadTime},
+        {{"--budik", "10:30", "--datum", "31.4.2027"}, BadDate},
+        {{"--budik", "10:30", "--datum", "30.2.2028"}, BadDate},
+        {{"--budik", "10:30", "--datum", "1.1.2101"}, BadDate},
+        {{"--budik", "10:30", "--datum", "1.13.2027"}, BadDate},
+        {{"--budik", "10:30", "--datum", "29.2.2027"}, BadDate}, // a day the calendar does not have
+        {{"--minutka", "5m", "--upozornit", "90m"}, BadLead},
+        {{"--minutka", "5h", "--upozornit", "24h"}, BadLead},
+        {{"--minutka", "5m", "--upozornit", "60s"}, BadLead},
+        {{"--budik", "9:59"}, BadTime},
+        {{"--budik", "10:00", "--datum", "21.12.2026"}, BadTime},
+        {{"--budik", "10:01", "--upozornit", "5m"}, BadLead},
+        {{"--minutka", "1m", "--upozornit", "5m"}, LongLead},
+        {{"--minutka", "1:59:59", "--upozornit", "2h"}, LongLead},
+    };
+    Start();
+    for (const Row& row : rows) {
+        std::string shown;
+        for (const std::string& argument : row.arguments)
+            shown += argument + " ";
+        SCOPED_TRACE(shown);
+        const ScriptRun run = Run(row.arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("tavenor: ") + row.reason + "\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(Main().Record().Armed);
+        EXPECT_TRUE(Main().Visible()) << "the window stays shown";
+        EXPECT_FALSE(Main().Zruitalarm1.Visible());
+    }
+    EXPECT_TRUE(platform.user.ShownBoxes().empty()) << "no box in the window";
+}
+
+// A request is whole in itself: a refused one changes nothing of the armed alarm (the saved one
+// included), and one without a warning arms without one, whatever lead "Aktivovat" used before.
+TEST_F(ScriptRequestTest, ARequestNeitherLeavesNorTakesTracesOfOtherAttempts)
+{
+    Start();
+    ASSERT_EQ(Run({"--budik", "11:00", "--zprava", "Ahoj", "--upozornit", "2m"}).status, 0);
+    const AlarmRecord before = Main().Record();
+
+    const ScriptRun refused = Run({"--budik", "9:00", "--zprava", "Jiná zpráva"});
+    EXPECT_EQ(refused.err, std::string("tavenor: ") + BadTime + "\n");
+    EXPECT_EQ(Main().Record().AlarmMessage, "Ahoj") << "the armed alarm keeps its message";
+    EXPECT_EQ(Main().Record().NewAlarmAt, before.NewAlarmAt);
+    EXPECT_EQ(Main().Record().AlarmAt, before.AlarmAt);
+    EXPECT_TRUE(Main().Record().WarningPending);
+    Restart();
+    EXPECT_TRUE(Main().Record().Armed) << "the saved alarm clock is restored";
+    EXPECT_EQ(Main().Record().AlarmMessage, "Ahoj") << "and was saved back as it was";
+    EXPECT_EQ(Main().Record().AlarmAt, before.AlarmAt);
+
+    // "Aktivovat" with a ten-minute warning, then a request without one.
+    Main().Obnovit1.UserClick();
+    AlarmEntry entry;
+    entry.minutes = "30";
+    entry.lead = "10";
+    FillAndActivate(Main(), entry);
+    ASSERT_TRUE(Main().Record().WarningPending);
+    ASSERT_EQ(Run({"--minutka", "5m"}).status, 0) << "a five-minute timer is not refused for a ten-minute lead";
+    EXPECT_FALSE(Main().Record().WarningPending);
+    EXPECT_EQ(Main().Record().WarningLead, 0);
+    Advance(5min + 1s);
+    EXPECT_FALSE(Main().Record().Armed) << "it fired without a warning";
+    EXPECT_TRUE(Form3->Visible());
+}
+
+TEST_F(ScriptRequestTest, StatusAndCancelWithoutTheQuestion)
+{
+    Start();
+    ScriptRun status = Run({"--stav"});
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.out, "Žádný alarm není nastaven.\n");
+
+    const ScriptRun armed = Run({"--minutka", "90m", "--akce", "vypnout", "--upozornit", "5m", "--zprava", "Konec",
+                                 "--zvuk", "/zvuky/a.mp3"});
+    const auto lines = [](const char* left) {
+        return std::string("Alarm: Za určitou dobu (minutka)\n"
+                           "Akce: Vypnutí počítače\n"
+                           "Kdy: 22.12.2026 11:30:00\n"
+                           "Zbývá: ") +
+               left +
+               "\n"
+               "Zpráva: Konec\n"
+               "Upozornění: 0:05:00 předem\n"
+               "Zvuk alarmu: /zvuky/a.mp3\n";
+    };
+    EXPECT_EQ(armed.out, "Alarm je nastaven.\n" + lines("1:30:00"));
+    Advance(30s);
+    status = Run({"--stav"});
+    EXPECT_EQ(status.status, 0);
+    EXPECT_EQ(status.out, lines("1:29:30"));
+
+    const std::size_t heardBefore = platform.scripts.announced.size();
+    const ScriptRun cancelled = Run({"--zrusit"});
+    EXPECT_EQ(cancelled.status, 0);
+    EXPECT_EQ(cancelled.out, "Alarm byl zrušen.\n");
+    EXPECT_FALSE(Main().Record().Armed);
+    EXPECT_FALSE(Main().Zruitalarm1.Visible());
+    ASSERT_EQ(platform.scripts.announced.size(), heardBefore + 1) << "listeners hear of the cancel";
+    EXPECT_FALSE(StatusArmed(platform.scripts.announced.back()));
+
+    const ScriptRun again = Run({"--zrusit"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "Žádný alarm není nastaven.\n");
+    EXPECT_TRUE(platform.user.ShownBoxes().empty()) << "neither the question nor the box of the tray's cancel";
+
+    // An alarm cancelled in its warning stays in the record but can no longer fire.
+    ASSERT_EQ(Run({"--budik", "12:00:00"}).status, 0);
+    EXPECT_EQ(Run({"--stav"}).out.rfind("Alarm: V určitou dobu (budík)\nAkce: Upozornění\nKdy: 22.12.2026 12:00:00\n"
+                                        "Zbývá: 1:59:30\n",
+                                        0),
+              0u);
+    Main().SetTag(1);
+    EXPECT_EQ(Run({"--stav"}).status, 1);
+    EXPECT_EQ(Run({"--zrusit"}).out, "Žádný alarm není nastaven.\n");
+}
+
+TEST_F(ScriptRequestTest, WithNoCopyRunningOnlyAnArmingStartsTheProgram)
+{
+    platform.scripts.startProgram = [this](std::string&) {
+        Start();
+        return true;
+    };
+    const ScriptRun status = Run({"--stav"});
+    EXPECT_EQ(status.status, 1);
+    EXPECT_EQ(status.out, "Žádný alarm není nastaven.\n");
+    const ScriptRun cancel = Run({"--zrusit"});
+    EXPECT_EQ(cancel.status, 0);
+    EXPECT_EQ(cancel.out, "Žádný alarm není nastaven.\n");
+    EXPECT_EQ(platform.scripts.startsAsked, 0) << "a status or a cancel starts nothing";
+
+    // A sound named relative to the folder the command runs in.
+    const std::string sound = MakeSoundFile("zvuk.wav");
+    const std::filesystem::path folder = std::filesystem::current_path();
+    std::filesystem::current_path(root);
+    const ScriptRun armed = Run({"--minutka", "0:05", "--zprava", "Ahoj", "--zvuk", "zvuk.wav"});
+    std::filesystem::current_path(folder);
+    EXPECT_EQ(platform.scripts.startsAsked, 1);
+    EXPECT_EQ(armed.status, 0) << armed.err;
+    ASSERT_TRUE(Running());
+    EXPECT_TRUE(Main().Record().Armed);
+    EXPECT_FALSE(Main().Visible());
+    const std::string& sent = Main().Record().AlarmSound;
+    EXPECT_TRUE(std::filesystem::path(sent).is_absolute()) << "the copy has a folder of its own: " << sent;
+    EXPECT_TRUE(std::filesystem::equivalent(sent, sound)) << sent;
+    Advance(6s);
+    EXPECT_TRUE(Form3->Visible());
+    EXPECT_EQ(Form3->Memo1.Text(), "Ahoj");
+
+    Stop();
+    platform.scripts.startProgram = [](std::string& failure) {
+        failure = "program se nepodařilo spustit.";
+        return false;
+    };
+    const ScriptRun failed = Run({"--minutka", "5m"});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "tavenor: program se nepodařilo spustit.\n");
+}
+
+// What another program may send on the bus that the command line never would.
+TEST_F(ScriptRequestTest, AMalformedRequestIsInvalidAndArmsNothing)
+{
+    struct Row {
+        os::ScriptMap request;
+        const char* fault;
+    };
+    const Row rows[] = {
+        {{{"minutka", std::int64_t{300}}}, "hodnota --minutka musí být text"},
+        {{{"minutka", std::string("5m")}, {"zprava", true}}, "hodnota --zprava musí být text"},
+        {{{"minutka", std::string("5m")}, {"message", std::string("x")}}, "neznámá hodnota požadavku „message“"},
+        {{}, "chybí --budik ČAS nebo --minutka TRVÁNÍ"},
+        {{{"minutka", std::string("5 m")}}, "neplatné trvání „5 m“"},
+    };
+    Start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.fault);
+        const os::ScriptReply reply = platform.scripts.Send(os::ScriptVerb::Arm, row.request);
+        EXPECT_EQ(reply.outcome, os::ScriptReply::Outcome::Invalid);
+        EXPECT_EQ(reply.text.rfind(row.fault, 0), 0u) << reply.text;
+        EXPECT_FALSE(Main().Record().Armed);
+    }
+}
+
+} // namespace
+} // namespace tavenor::testing
