@@ -5,18 +5,36 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/ScriptClient.h"
 #include "platform/gstreamer/GstSoundSystem.h"
 #include "platform/logind/LogindPowerService.h"
 #include "platform/os/ProgramFolders.h"
+#include "platform/qt/BusScriptLink.h"
 #include "platform/qt/QtPlatform.h"
 #include "ui/Startup.h"
 
 int main(int argc, char** argv)
 {
-    // "--help" and "--version" answer before anything is started, also without a display.
-    if (const auto answer = tavenor::CommandLineAnswer(std::vector<std::string>(argv + 1, argv + argc))) {
-        std::fputs(answer->c_str(), stdout);
+    // The command line is read before anything is started: its answers, its faults and its
+    // requests need no display.
+    const tavenor::CommandLine line =
+        tavenor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), qtbackend::ToolkitOptions());
+    switch (line.kind) {
+    case tavenor::CommandLine::Kind::Answer:
+        std::fputs(line.text.c_str(), stdout);
         return 0;
+    case tavenor::CommandLine::Kind::Wrong:
+        std::fputs(tavenor::WrongCommandLineText(line.text).c_str(), stderr);
+        return tavenor::WrongUsageStatus;
+    case tavenor::CommandLine::Kind::Request: {
+        qtbackend::BusScriptLink link(argc, argv, tavenor::ApplicationId);
+        const tavenor::ScriptRun run = tavenor::RunScriptRequest(line.verb, line.request, link);
+        std::fputs(run.out.c_str(), stdout);
+        std::fputs(run.err.c_str(), stderr);
+        return run.status;
+    }
+    case tavenor::CommandLine::Kind::Start:
+        break;
     }
 
     qtbackend::QtPlatform platform(argc, argv);
@@ -42,9 +60,11 @@ int main(int argc, char** argv)
     media::InstallSoundSystem(&sound);
     os::LogindPowerService power;
     os::InstallPowerService(&power);
+    os::InstallScriptChannel(&platform.ScriptRequests());
 
     const int exitCode = tavenor::RunProgram();
 
+    os::InstallScriptChannel(nullptr);
     os::InstallPowerService(nullptr);
     media::InstallSoundSystem(nullptr);
     return exitCode;

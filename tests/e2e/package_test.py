@@ -40,6 +40,7 @@ LAYOUT = [
     "usr/share/icons/hicolor/48x48/apps/%s.png" % APP_ID,
     "usr/share/icons/hicolor/scalable/apps/%s.svg" % APP_ID,
     "usr/share/metainfo/%s.metainfo.xml" % APP_ID,
+    "usr/share/dbus-1/interfaces/cz.orvelin.Tavenor1.xml",
     "usr/share/man/man1/tavenor.1.gz",
     "usr/share/doc/tavenor/copyright",
     "usr/share/doc/tavenor/changelog.Debian.gz",

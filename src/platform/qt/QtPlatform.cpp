@@ -151,6 +151,17 @@ std::string QtPlatform::SessionRefusal() const
     return copy_ ? copy_->Refusal() : std::string();
 }
 
+os::ScriptChannel& QtPlatform::ScriptRequests()
+{
+    return copy_->Scripts();
+}
+
+std::vector<std::string> ToolkitOptions()
+{
+    return {"-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-display", "-session", "-style",
+            "-stylesheet", "-qwindowgeometry", "-qwindowtitle", "-qwindowicon"};
+}
+
 bool QtPlatform::SetApplicationIcon(const std::string& path)
 {
     // The picture is decoded by the format its name ends in, with Qt's guessing from the contents

@@ -3,7 +3,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "platform/os/ScriptChannel.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/tray/CoolTrayIcon.h"
 #include "platform/vcl/WidgetSet.h"
@@ -19,6 +21,9 @@ class CaretRest;
 class QtTimers;
 class SessionEvents;
 class SingleCopy;
+
+// The options Qt reads from a command line itself, each with a value ("-platform xcb").
+std::vector<std::string> ToolkitOptions();
 
 // What a start found in its session (see SingleCopy).
 enum class CopyClaim {
@@ -57,6 +62,8 @@ public:
     CopyClaim TakeSession(const std::string& applicationId);
     // Why TakeSession refused, in Czech; empty otherwise.
     std::string SessionRefusal() const;
+    // The channel of scripts' requests, after TakeSession.
+    os::ScriptChannel& ScriptRequests();
     // The windows' and the tray's icon, from the file, or else the program's icon in the desktop
     // theme; false when the file holds no picture.
     bool SetApplicationIcon(const std::string& path);

@@ -19,7 +19,8 @@ constexpr int ActivateTimeoutMs = 5000;
 
 } // namespace
 
-SingleCopy::SingleCopy(const std::string& applicationId) : serviceName_(ToQString(applicationId))
+SingleCopy::SingleCopy(const std::string& applicationId)
+    : serviceName_(ToQString(applicationId)), scripts_(new ScriptBus(this, *this))
 {
     objectPath_ = QLatin1Char('/') + QString(serviceName_).replace(QLatin1Char('.'), QLatin1Char('/'));
 }
@@ -56,7 +57,7 @@ SingleCopy::Claim SingleCopy::TakeBusName()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The object is there before the name, so that a start right after ours finds it.
-    bus.registerObject(objectPath_, this, QDBusConnection::ExportScriptableSlots);
+    bus.registerObject(objectPath_, this, QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAdaptors);
     // A copy that owned the name may end between our two steps: then the name is tried again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (bus.registerService(serviceName_)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusContext>
 #include <QObject>
 #include <QVariantMap>
 
@@ -8,16 +9,19 @@
 
 #include "platform/qt/CopyLock.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/ScriptBus.h"
 
 namespace qtbackend {
 
 // One copy of the program per user session. The first copy owns the application's well-known
 // name on the session bus and answers org.freedesktop.Application's Activate there; a later
 // start finds the name taken, asks the owner to activate and ends. Without a session bus a lock
-// file stands in (CopyLock), and where no lock can be made safely no copy runs. Activation reaches the program as the
-// application's second start.
-// Does not: pass the later start's arguments on, or tell copies in other sessions apart.
-class SingleCopy : public QObject {
+// file stands in (CopyLock), and where no lock can be made safely no copy runs. Activation
+// reaches the program as the application's second start. The same object carries the program's
+// own interface for scripts (ScriptBus); a later start with a request on its command line talks
+// to that.
+// Does not: tell copies in other sessions apart.
+class SingleCopy : public QObject, public QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Application")
 public:
@@ -31,9 +35,11 @@ public:
     Claim TakeSession();
     // Why the session was refused (Claim::Refused), in Czech; empty otherwise.
     std::string Refusal() const;
+    // The scripts' channel; it hears from nobody unless this copy owns the name on the bus.
+    ScriptBus& Scripts() { return *scripts_; }
 
 public slots:
-    // org.freedesktop.Application, called by a later start; the only method on the bus.
+    // org.freedesktop.Application, called by a later start without arguments.
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
 
 private:
@@ -42,6 +48,7 @@ private:
     QString serviceName_;
     QString objectPath_;
     std::unique_ptr<CopyLock> lock_;
+    ScriptBus* scripts_; // a child of this object
     bool ownsName_ = false;
 };
 

@@ -1,0 +1,160 @@
+#include "platform/qt/BusScriptLink.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/qt/QtConvert.h"
+#include "platform/qt/ScriptBus.h"
+
+namespace qtbackend {
+
+namespace {
+
+// A running copy answers at once; one that has just started answers once its saved alarm is
+// restored, which on a loaded machine takes seconds.
+constexpr int RunningCopyTimeoutMs = 10000;
+constexpr int StartedCopyTimeoutMs = 30000;
+constexpr int StartWaitMs = 30000;
+constexpr int StartPollMs = 50;
+
+os::ScriptReply Reply(os::ScriptReply::Outcome outcome, std::string text)
+{
+    os::ScriptReply reply;
+    reply.outcome = outcome;
+    reply.text = std::move(text);
+    return reply;
+}
+
+const char* MemberOf(os::ScriptVerb verb)
+{
+    switch (verb) {
+    case os::ScriptVerb::Arm: return "Arm";
+    case os::ScriptVerb::Cancel: return "Cancel";
+    case os::ScriptVerb::Status: return "Status";
+    }
+    return "Status";
+}
+
+} // namespace
+
+BusScriptLink::BusScriptLink(int& argc, char** argv, const std::string& applicationId)
+    : service_(applicationId), timeoutMs_(RunningCopyTimeoutMs)
+{
+    if (!QCoreApplication::instance())
+        app_ = std::make_unique<QCoreApplication>(argc, argv);
+    path_ = "/" + applicationId;
+    for (char& c : path_)
+        if (c == '.')
+            c = '/';
+}
+
+BusScriptLink::~BusScriptLink() = default;
+
+os::ScriptReply BusScriptLink::Send(os::ScriptVerb verb, const os::ScriptMap& request)
+{
+    using Outcome = os::ScriptReply::Outcome;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return Reply(Outcome::NoAnswer, "sběrnice sezení D-Bus není k dispozici, běžící program nelze zastihnout.");
+
+    QDBusMessage call = QDBusMessage::createMethodCall(ToQString(service_), ToQString(path_),
+                                                       QLatin1String(ScriptInterface), QLatin1String(MemberOf(verb)));
+    if (verb == os::ScriptVerb::Arm)
+        call << ToBusMap(request);
+    const QDBusMessage answer = bus.call(call, QDBus::Block, timeoutMs_);
+
+    if (answer.type() == QDBusMessage::ReplyMessage) {
+        if (answer.arguments().size() != 1)
+            return Reply(Outcome::NoAnswer, "běžící program odpověděl něčím, čemu tento nerozumí.");
+        const QVariantMap map = qdbus_cast<QVariantMap>(answer.arguments().constFirst());
+        std::string fault;
+        std::optional<os::ScriptMap> values = FromBusMap(map, fault);
+        if (!values)
+            return Reply(Outcome::NoAnswer, "běžící program odpověděl něčím, čemu tento nerozumí: " + fault + ".");
+        os::ScriptReply reply;
+        reply.values = std::move(*values);
+        return reply;
+    }
+    const QString error = answer.errorName();
+    const std::string message = ToStdString(answer.errorMessage());
+    if (error == QLatin1String(RefusedError))
+        return Reply(Outcome::Refused, message);
+    if (error == QDBusError::errorString(QDBusError::InvalidArgs))
+        return Reply(Outcome::Invalid, message);
+    if (error == QDBusError::errorString(QDBusError::ServiceUnknown) ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return Reply(Outcome::NoCopy, {});
+    if (error == QDBusError::errorString(QDBusError::NoReply) || error == QDBusError::errorString(QDBusError::Timeout))
+        return Reply(Outcome::NoAnswer, "program už v tomto sezení běží, ale neodpovídá.");
+    if (error == QDBusError::errorString(QDBusError::UnknownMethod) ||
+        error == QDBusError::errorString(QDBusError::UnknownInterface) ||
+        error == QDBusError::errorString(QDBusError::UnknownObject))
+        return Reply(Outcome::NoAnswer, "program běžící v tomto sezení požadavky z příkazového řádku nepřijímá.");
+    return Reply(Outcome::NoAnswer, message.empty() ? ToStdString(error) : message);
+}
+
+bool BusScriptLink::StartProgram(std::string& failure)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        failure = "sběrnice sezení D-Bus není k dispozici, běžící program nelze zastihnout.";
+        return false;
+    }
+    // Forked by hand: the program must take none of this process's open files with it (a
+    // script's pipe held open would keep the script waiting for as long as the program runs),
+    // and must outlive it in a session of its own.
+    const QByteArray executable = QFile::encodeName(QCoreApplication::applicationFilePath());
+    const pid_t pid = fork();
+    if (pid < 0) {
+        failure = "program se nepodařilo spustit.";
+        return false;
+    }
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        setsid();
+        const int nothing = open("/dev/null", O_RDWR);
+        if (nothing >= 0) {
+            dup2(nothing, STDIN_FILENO);
+            dup2(nothing, STDOUT_FILENO);
+            dup2(nothing, STDERR_FILENO);
+        }
+        close_range(3, ~0U, 0);
+        char* const arguments[] = {const_cast<char*>(executable.constData()), nullptr};
+        execv(executable.constData(), arguments);
+        _exit(127);
+    }
+    QElapsedTimer waited;
+    waited.start();
+    const QString service = ToQString(service_);
+    while (waited.elapsed() < StartWaitMs) {
+        if (bus.interface()->isServiceRegistered(service)) {
+            timeoutMs_ = StartedCopyTimeoutMs;
+            return true;
+        }
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            // It may have found another copy that started meanwhile, and ended.
+            if (bus.interface()->isServiceRegistered(service))
+                continue;
+            failure = "spuštěný program skončil dřív, než mohl požadavek převzít.";
+            return false;
+        }
+        QThread::msleep(StartPollMs);
+    }
+    failure = "spuštěný program se do 30 s neohlásil.";
+    return false;
+}
+
+} // namespace qtbackend

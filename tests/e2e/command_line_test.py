@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+"""Tavenor from a script, end to end: the command line as a client of the running program on the
+session bus, on a throw-away desktop. The program runs under Debian's `faketime`, its clock
+started on Tuesday 12 January 2027 at 10:00 (TZ=Europe/Prague), so that what is "in the past"
+does not depend on the day the test runs; the command lines themselves read no clock.
+
+With no copy running, --stav and --zrusit start nothing; an arming starts the program and hands
+it the request. Then, while that copy runs: a five-second kitchen timer with a message, --stav
+before it fires, the message window with the message about five seconds later; --zrusit cancels
+another timer; an alarm clock in the past is refused on standard error with exit status 1, no box
+in the window, and the armed alarm unchanged; a wrong command line gives status 2. busctl shows
+the interface, and what the running program offers is what data/cz.orvelin.Tavenor1.xml says.
+
+    /usr/bin/python3 tests/e2e/command_line_test.py <tavenor executable> <output folder>
+
+Exit status 0 on success, 77 when faketime or the accessibility layer is missing here (ctest
+reports it as skipped), 1 on a failure.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+import xml.etree.ElementTree as ElementTree
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import run_scenario, wait_for  # noqa: E402
+from program_test import check  # noqa: E402
+
+MAIN = "Tavenor 1.0 CZ"
+FAKE_START = "2027-01-12 10:00:00"
+NAME = "cz.orvelin.Tavenor"
+OBJECT = "/cz/orvelin/Tavenor"
+INTERFACE = "cz.orvelin.Tavenor1"
+INTERFACE_XML = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", INTERFACE + ".xml")
+NOTHING = "Žádný alarm není nastaven.\n"
+
+
+class CommandLine:
+    def __init__(self, desktop, executable):
+        self.desktop = desktop
+        self.executable = executable
+        # What the program needs if a command line starts it: the accessibility layer, the
+        # display, and the faked clock, which the started program inherits.
+        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
+        self.env = dict(desktop.env)
+        self.env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1",
+                         "TZ": "Europe/Prague", "ASAN_OPTIONS": sanitizer})
+
+    def run(self, *arguments, faked=False, timeout=60):
+        argv = (["faketime", FAKE_START] if faked else []) + [self.executable] + list(arguments)
+        started = time.monotonic()
+        done = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, timeout=timeout)
+        print("$ tavenor %s   [exit %d, %.2f s]" % (" ".join(arguments), done.returncode, time.monotonic() - started))
+        for line in (done.stdout + done.stderr).splitlines():
+            print("    " + line)
+        return done
+
+    def expect(self, arguments, status, out=None, err="", out_has=()):
+        done = self.run(*arguments)
+        check(done.returncode == status, "tavenor %s: exit status %d, not %d" % (" ".join(arguments), done.returncode, status))
+        if out is not None:
+            check(done.stdout == out, "tavenor %s printed %r, not %r" % (" ".join(arguments), done.stdout, out))
+        for text in out_has:
+            check(text in done.stdout, "tavenor %s printed %r, without %r" % (" ".join(arguments), done.stdout, text))
+        if err is not None:
+            check(done.stderr == err, "tavenor %s said %r on standard error, not %r" % (" ".join(arguments), done.stderr, err))
+        return done
+
+
+def bus(desktop, *arguments):
+    return subprocess.run(["busctl", "--user"] + list(arguments), env=desktop.env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=20)
+
+
+def name_owner_pid(desktop):
+    done = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", NAME],
+                          env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=20)
+    if done.returncode != 0:
+        return None
+    return int(done.stdout.strip().strip("(),").split()[-1])
+
+
+def members(interface):
+    """Each method and signal of an introspected interface with the types and directions of its
+    arguments; the names of the arguments and Qt's annotations are left out."""
+    found = set()
+    for member in interface:
+        if member.tag not in ("method", "signal"):
+            continue
+        args = tuple((arg.get("type"), arg.get("direction", "out" if member.tag == "signal" else "in"))
+                     for arg in member if arg.tag == "arg")
+        found.add((member.tag, member.get("name"), tuple(sorted(args))))
+    return found
+
+
+def check_interface(desktop):
+    listed = bus(desktop, "introspect", NAME, OBJECT)
+    print(listed.stdout)
+    check(listed.returncode == 0, "busctl introspect failed: %s" % listed.stderr)
+    for line in (INTERFACE, ".Arm", ".Cancel", ".Status", ".AlarmChanged"):
+        check(any(row.split()[:1] == [line] for row in listed.stdout.splitlines()), "busctl lists %s" % line)
+    xml = bus(desktop, "introspect", "--xml-interface", NAME, OBJECT)
+    offered = next(i for i in ElementTree.fromstring(xml.stdout) if i.get("name") == INTERFACE)
+    published = next(i for i in ElementTree.parse(INTERFACE_XML).getroot() if i.get("name") == INTERFACE)
+    check(members(offered) == members(published),
+          "the program offers what data/%s.xml describes:\n offered   %s\n published %s"
+          % (INTERFACE, sorted(members(offered)), sorted(members(published))))
+
+
+def wait_for_notice(desktop, app, text, timeout):
+    notice = desktop.window(app, "Zpráva", timeout=timeout)
+    memo = desktop.find(notice, "the message text", lambda a: a is not None and a.getRoleName() == "text")
+    wait_for("the message %r" % text, lambda: memo.queryText().getText(0, -1) == text, 5,
+             describe=lambda: "it shows %r" % memo.queryText().getText(0, -1))
+    return notice
+
+
+def scenario(desktop, executable):
+    tavenor = CommandLine(desktop, executable)
+    pid = None
+    try:
+        # No copy runs: a status and a cancel start nothing.
+        tavenor.expect(["--stav"], 1, out=NOTHING)
+        tavenor.expect(["--zrusit"], 0, out=NOTHING)
+        check(name_owner_pid(desktop) is None, "no program was started")
+
+        # An arming starts the program, which shows its window and tray and takes the request.
+        first = tavenor.run("--minutka", "1:00:00", "--zprava", "Spuštěno", faked=True)
+        check(first.returncode == 0, "the first arming went through: %r" % first.stderr)
+        check(first.stdout.startswith("Alarm je nastaven.\nAlarm: Za určitou dobu (minutka)\n"), first.stdout)
+        pid = name_owner_pid(desktop)
+        check(pid is not None, "the program runs and owns %s" % NAME)
+        app = desktop.application()
+        desktop.gone(app, MAIN, timeout=10)
+        check(bus(desktop, "status", NAME).returncode == 0, "the copy stays")
+
+        check_interface(desktop)
+
+        # While the copy runs.
+        tavenor.expect(["--minutka", "0:05", "--zprava", "Ahoj"], 0,
+                       out_has=("Alarm je nastaven.\n", "Zpráva: Ahoj\n", "Kdy: 12.1.2027 10:"))
+        armed = time.monotonic()
+        status = tavenor.expect(["--stav"], 0, out_has=("Alarm: Za určitou dobu (minutka)\n", "Akce: Upozornění\n",
+                                                         "Zpráva: Ahoj\n", "Zbývá: 0:00:0"))
+        check(time.monotonic() - armed < 4, "the status came before the alarm fired")
+        notice = wait_for_notice(desktop, app, "Ahoj", timeout=20)
+        fired_after = time.monotonic() - armed
+        shot = desktop.screenshot("Zpráva", "command-line-notice.png")
+        print("the message window showed \"Ahoj\" %.1f s after the arming; %s" % (fired_after, shot))
+        check(3.5 <= fired_after <= 9, "the five-second timer fired after %.1f s" % fired_after)
+        desktop.press(desktop.by_name(notice, "OK", "push button"))
+        tavenor.expect(["--stav"], 1, out=NOTHING)
+
+        # --zrusit cancels another one.
+        tavenor.expect(["--minutka", "10m", "--akce", "vypnout"], 0, out_has=("Akce: Vypnutí počítače\n",))
+        tavenor.expect(["--zrusit"], 0, out="Alarm byl zrušen.\n")
+        tavenor.expect(["--stav"], 1, out=NOTHING)
+
+        # An alarm clock in the past is refused; the armed alarm stays as it was, and no box opens.
+        tavenor.expect(["--budik", "11:30", "--zprava", "Drží"], 0, out_has=("Kdy: 12.1.2027 11:30:00\n",))
+        before = tavenor.expect(["--stav"], 0).stdout
+        tavenor.expect(["--budik", "9:00", "--zprava", "Jiná"], 1, out="", err="tavenor: Špatně zadaný čas alarmu!\n")
+        tavenor.expect(["--budik", "9:00", "--datum", "12.1.2027"], 1, out="", err="tavenor: Špatně zadaný čas alarmu!\n")
+        after = tavenor.expect(["--stav"], 0, out_has=("Zpráva: Drží\n", "Kdy: 12.1.2027 11:30:00\n")).stdout
+        check(before.split("Zbývá")[0] == after.split("Zbývá")[0], "the running copy is unchanged:\n%s\n%s" % (before, after))
+        time.sleep(1)
+        boxes = [app.getChildAtIndex(i) for i in range(app.childCount)]
+        shown = [w.name for w in boxes if w is not None and desktop.showing(w)]
+        check(shown == [], "no window or box opened for the refusal: %r" % shown)
+
+        # A wrong command line asks nothing.
+        wrong = tavenor.expect(["--minutka", "5m", "--budik", "7:00"], 2, out="", err=None)
+        check(wrong.stderr.startswith("tavenor: --budik a --minutka nelze zadat zároveň\nPoužití: tavenor "), wrong.stderr)
+        tavenor.expect(["--stav"], 0, out_has=("Zpráva: Drží\n",))
+        return [shot]
+    finally:
+        if pid is not None:
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+
+
+def main():
+    if shutil.which("faketime") is None:
+        print("SKIPPED: faketime is not installed")
+        return 77
+    return run_scenario(__doc__, scenario)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
