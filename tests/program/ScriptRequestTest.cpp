@@ -154,6 +154,7 @@ TEST_F(ScriptRequestTest, ARefusalGivesArmingsReasonInsteadOfABox)
 // included), and one without a warning arms without one, whatever lead "Aktivovat" used before.
 TEST_F(ScriptRequestTest, ARequestNeitherLeavesNorTakesTracesOfOtherAttempts)
 {
+    KeepSavedColour(); // its first run ends without the close
     Start();
     ASSERT_EQ(Run({"--budik", "11:00", "--zprava", "Ahoj", "--upozornit", "2m"}).status, 0);
     const AlarmRecord before = Main().Record();
