@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Tavenor from a script, end to end: the command line as a client of the running program on the
-session bus, on a throw-away desktop. The program runs under Debian's `faketime`, its clock
-started on Tuesday 12 January 2027 at 10:00 (TZ=Europe/Prague), so that what is "in the past"
-does not depend on the day the test runs; the command lines themselves read no clock.
+session bus, on a throw-away desktop. The program runs on a clock set to Tuesday 12 January 2027
+at 10:00, Czech time, so that what is "in the past" does not depend on the day the test runs;
+the command lines themselves read no clock.
 
 With no copy running, --stav and --zrusit start nothing; an arming starts the program and hands
 it the request. Then, while that copy runs: a five-second kitchen timer with a message, --stav
@@ -18,7 +18,6 @@ reports it as skipped), 1 on a failure.
 """
 
 import os
-import shutil
 import signal
 import subprocess
 import sys
@@ -42,15 +41,15 @@ class CommandLine:
     def __init__(self, desktop, executable):
         self.desktop = desktop
         self.executable = executable
-        # What the program needs if a command line starts it: the accessibility layer, the
-        # display, and the faked clock, which the started program inherits.
-        sanitizer = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
-        self.env = dict(desktop.env)
-        self.env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1",
-                         "TZ": "Europe/Prague", "ASAN_OPTIONS": sanitizer})
+        # What the program needs when a command line starts it: the accessibility layer, the
+        # display and the desktop's clock, which the started program inherits. The command line
+        # itself reads no clock.
+        env = dict(desktop.env)
+        env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1"})
+        self.env = desktop.clock.environment(env)
 
-    def run(self, *arguments, faked=False, timeout=60):
-        argv = (["faketime", FAKE_START] if faked else []) + [self.executable] + list(arguments)
+    def run(self, *arguments, timeout=60):
+        argv = [self.executable] + list(arguments)
         started = time.monotonic()
         done = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True, timeout=timeout)
@@ -130,7 +129,7 @@ def scenario(desktop, executable):
         check(name_owner_pid(desktop) is None, "no program was started")
 
         # An arming starts the program, which shows its window and tray and takes the request.
-        first = tavenor.run("--minutka", "1:00:00", "--zprava", "Spuštěno", faked=True)
+        first = tavenor.run("--minutka", "1:00:00", "--zprava", "Spuštěno")
         check(first.returncode == 0, "the first arming went through: %r" % first.stderr)
         check(first.stdout.startswith("Alarm je nastaven.\nAlarm: Za určitou dobu (minutka)\n"), first.stdout)
         pid = name_owner_pid(desktop)
@@ -187,10 +186,7 @@ def scenario(desktop, executable):
 
 
 def main():
-    if shutil.which("faketime") is None:
-        print("SKIPPED: faketime is not installed")
-        return 77
-    return run_scenario(__doc__, scenario)
+    return run_scenario(__doc__, scenario, clock=FAKE_START)
 
 
 if __name__ == "__main__":
