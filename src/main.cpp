@@ -1,6 +1,7 @@
 // Tavenor: the real program, on the Qt backend with GStreamer sound and systemd-logind.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,12 @@ int main(int argc, char** argv)
         const tavenor::ScriptRun run = tavenor::RunScriptRequest(line.verb, line.request, link);
         std::fputs(run.out.c_str(), stdout);
         std::fputs(run.err.c_str(), stderr);
-        return run.status;
+        // Ended without the static destructors: Qt's D-Bus thread may still be handling the bus's
+        // last messages (an error reply's report, the bus's own signals) while they run, and
+        // then writes warnings about types that are already gone to our standard error.
+        std::fflush(stdout);
+        std::fflush(stderr);
+        std::_Exit(run.status);
     }
     case tavenor::CommandLine::Kind::Start:
         break;
