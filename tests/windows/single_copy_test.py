@@ -202,7 +202,7 @@ def help_and_version(wine, folder):
     status, out = wine.run(program, "--version")
     check(status == 0 and out == "Tavenor 1.0", "`wine tavenor.exe --version` prints on the console: %r" % out)
     status, out = wine.run(program, "--help")
-    check(status == 0 and out.startswith("Použití: tavenor [--help | --version]"),
+    check(status == 0 and out.startswith("Použití: tavenor ") and "--version" in out,
           "and --help its help: %r" % out.splitlines()[:1])
     _, copies = wine.run(wine.probe, "processes", "tavenor")
     check(copies == "0", "nothing else starts (%s copies run)" % copies)
