@@ -273,13 +273,19 @@ void TForm1::DesignTrayMenu()
 void TForm1::WireEvents()
 {
     OnShow = [this](vcl::TComponent*) { FormShow(); };
+    // Hidden, the window's clock is not seen: the tick may rest.
+    OnHide = [this](vcl::TComponent*) { Timer1.Reschedule(); };
     OnClose = [this](vcl::TComponent*, vcl::TCloseAction& action) { FormClose(action); };
     Timer1.SetOnTimer([this](vcl::TComponent*) { Timer1Timer(); });
+    // The tick comes only when something it shows or does can change (app/TickSchedule.h).
+    Timer1.SetSchedule([this] { return NextTick(); });
     Timer2.SetOnTimer([this](vcl::TComponent*) { Timer2Timer(); });
     Timer3.SetOnTimer([this](vcl::TComponent*) { Timer3Timer(); });
     // The session's end and a second start concern the program from its very start.
     vcl::Application->OnEndSession = [this](vcl::TComponent*) { ApplicationEndSession(); };
     vcl::Application->OnSecondStart = [this](vcl::TComponent*) { ApplicationSecondStart(); };
+    // A set clock or a wake from sleep may have brought the alarm's instant, or moved the clock.
+    vcl::Application->OnClockChange = [this](vcl::TComponent*) { Timer1.TickSoon(); };
 
     const std::pair<vcl::TEdit*, vcl::TUpDown*> fields[] = {
         {&Edit1, &UpDown1}, {&Edit2, &UpDown2}, {&Edit3, &UpDown3},

@@ -139,6 +139,8 @@ private:
     enum class FirstTrayItem { Restore, Minimize };
     void ShowFirstTrayItem(FirstTrayItem which);
     ArmingFields ReadArmingFields();
+    // When the tick next has something to show or do.
+    vcl::TTimer::Delay NextTick();
 
     // AlarmHost
     void RefreshCalendar() override;

@@ -1,5 +1,6 @@
 // The main window as the host of the alarm engine, arming and the power actions.
 
+#include "app/TickSchedule.h"
 #include "calendar/NameDays.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
@@ -25,6 +26,20 @@ void TForm1::FormCreate()
 void TForm1::Timer1Timer()
 {
     engine_.Tick();
+    // The tick may have fired, warned or waited: the next one is set from what holds now.
+    Timer1.Reschedule();
+}
+
+vcl::TTimer::Delay TForm1::NextTick()
+{
+    TickView view;
+    view.windowShown = Visible();
+    view.armed = record_.Armed;
+    view.cancelled = Cancelled() != 0;
+    view.warningPending = record_.WarningPending;
+    view.alarmAt = record_.AlarmAt;
+    view.warningLead = record_.WarningLead;
+    return NextTickIn(view, Now());
 }
 
 void TForm1::RefreshCalendar()

@@ -17,6 +17,9 @@ using sysutils::Now;
 
 void TForm1::FormShow()
 {
+    // While the window was hidden with nothing armed the tick rested: it shows the present at once
+    // (from the loop, after this show, whether its sequence ends well or not).
+    Timer1.TickSoon();
     RunShowSequence(BitBtn2, *this);
 }
 
@@ -76,6 +79,9 @@ void TForm1::FocusFirstField()
 
 void TForm1::AlarmChanged()
 {
+    // What the tick shows and when it next comes follow the alarm at once (the hint, also of a
+    // hidden window with nothing armed any more), before the store, which may fail.
+    Timer1.TickSoon();
     savedAlarm_->MirrorAlarm(record_, Cancelled());
     scriptDesk_.Announce();
 }

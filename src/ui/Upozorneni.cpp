@@ -2,6 +2,7 @@
 
 #include "app/AlarmEngine.h"
 #include "app/DateTimeText.h"
+#include "app/TickSchedule.h"
 #include "app/Warning.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
@@ -51,7 +52,11 @@ TForm2::TForm2(vcl::TComponent* owner) : TForm(owner)
     Timer1.SetEnabled(false);
 
     OnShow = [this](vcl::TComponent*) { FormShow(); };
+    // Closed or hidden, the countdown has nothing more to show.
+    OnHide = [this](vcl::TComponent*) { Timer1.Reschedule(); };
     Timer1.SetOnTimer([this](vcl::TComponent*) { Timer1Timer(); });
+    // The countdown ticks only while it can be seen, when its text changes.
+    Timer1.SetSchedule([this] { return NextCountdownTickIn(Visible(), ShownAt, sysutils::Now()); });
     BitBtn1.OnClick = [this](vcl::TComponent*) { BitBtn1Click(); };
     BitBtn2.OnClick = [this](vcl::TComponent*) { BitBtn2Click(); };
 }

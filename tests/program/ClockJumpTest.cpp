@@ -229,12 +229,13 @@ protected:
         FillAndActivate(Main(), entry);
         ASSERT_TRUE(Main().Record().Armed);
     }
-    void ExpectFiresAt40Point5()
+    // Armed at 0.2 s: the alarm's instant is at 40.2 s.
+    void ExpectFiresAt40Point2()
     {
-        Advance(40s); // to 40.2 s
+        Advance(40s - 1ms);
         EXPECT_FALSE(Form3->Visible()) << "not before its 40 s";
-        Advance(300ms);
-        EXPECT_TRUE(Form3->Visible()) << "at the first tick after its 40 s";
+        Advance(1ms);
+        EXPECT_TRUE(Form3->Visible()) << "at its instant, 40 s after arming";
     }
 };
 
@@ -246,7 +247,7 @@ TEST_F(JumpAroundArmingTest, AJumpJustBeforeArmingLeavesTheNewTimerAlone)
     Advance(200ms);
     platform.loop.JumpClock(-1h);
     ArmTimer40s();
-    ExpectFiresAt40Point5();
+    ExpectFiresAt40Point2();
 }
 
 TEST_F(JumpAroundArmingTest, AJumpJustAfterArmingMovesTheNewTimer)
@@ -255,7 +256,7 @@ TEST_F(JumpAroundArmingTest, AJumpJustAfterArmingMovesTheNewTimer)
     Advance(200ms);
     ArmTimer40s();
     platform.loop.JumpClock(1h);
-    ExpectFiresAt40Point5();
+    ExpectFiresAt40Point2();
 }
 
 } // namespace

@@ -36,8 +36,8 @@ protected:
     bool Terminated() const { return vcl::Application->Terminated(); }
 
     // An alarm clock powering off 400.2 s after start-up, warning `lead` before (0: none);
-    // the machine sleeps through it from the first second for ten minutes. The first tick after
-    // the resume is the one at 1.5 s.
+    // the machine sleeps through it from the first second for ten minutes. The program hears of
+    // the resume at 1.0 s and ticks at once.
     void SleepThroughAPowerOff(std::chrono::seconds lead)
     {
         Start();
@@ -53,8 +53,8 @@ struct LeadCase {
     const char* name;
     std::chrono::seconds lead;     // as armed
     const char* shownLead;         // where the countdown starts after the resume
-    const char* hintLater;         // the tray hint half a second later
-    std::chrono::seconds toAction; // from the tick after the resume
+    const char* hintLater;         // the tray hint at 2.1 s
+    std::chrono::seconds toAction; // from the tick at the resume
 };
 
 const LeadCase leadCases[] = {
@@ -75,7 +75,7 @@ TEST_P(EachLead, TheWarningOpensAfterTheResumeAndTheCountdownsEndPowersOff)
     const LeadCase& row = GetParam();
     SleepThroughAPowerOff(row.lead);
     bool checked = false;
-    AtElapsed(1600ms, [&] {
+    AtElapsed(1400ms, [&] {
         checked = true;
         EXPECT_TRUE(WarningOpen()) << "the first tick after the resume warns instead of acting";
         EXPECT_EQ(Form2->Label2.Caption(), row.shownLead) << "the countdown starts from the lead, at least a minute";
@@ -83,7 +83,7 @@ TEST_P(EachLead, TheWarningOpensAfterTheResumeAndTheCountdownsEndPowersOff)
         EXPECT_THAT(platform.power.requests, IsEmpty()) << "nothing is powered off yet";
     });
     AtElapsed(2100ms, [&] { EXPECT_EQ(Main().ikona.Hint(), row.hintLater) << "the hint counts down to the new instant"; });
-    AtElapsed(1500ms + row.toAction - 500ms, [&] {
+    AtElapsed(1000ms + row.toAction - 100ms, [&] {
         EXPECT_TRUE(WarningOpen());
         EXPECT_THAT(platform.power.requests, IsEmpty()) << "not before the countdown's end";
     });
@@ -98,7 +98,7 @@ TEST_P(EachLead, TheSavedAlarmClockHoldsTheNewInstantWhileTheWarningIsOpen)
 {
     SleepThroughAPowerOff(GetParam().lead);
     bool checked = false;
-    AtElapsed(1600ms, [&] {
+    AtElapsed(1400ms, [&] {
         checked = true;
         os::TRegistry hive(ConfigFolderFile("registry.reg"));
         ASSERT_TRUE(hive.OpenKey(AliceKey, false));
@@ -117,7 +117,7 @@ TEST_P(EachLead, OkLetsThePowerOffGoAheadAtTheCountdownsEnd)
         ASSERT_TRUE(WarningOpen());
         Form2->BitBtn1.UserClick();
     });
-    AtElapsed(1500ms + row.toAction - 500ms, [&] {
+    AtElapsed(1000ms + row.toAction - 100ms, [&] {
         EXPECT_FALSE(Form2->Visible()) << "OK closed the dialog";
         EXPECT_THAT(platform.power.requests, IsEmpty());
     });
@@ -175,10 +175,10 @@ TEST_F(LatePowerAlarmTest, AWarningOpenBeforeTheSleepStartsAgainAfterTheResume)
     Start();
     ArmDirectly(DirectAlarm(atStandby, 90200ms, 60s).AsClock());
     AtElapsed(31s, [&] {
-        ASSERT_TRUE(WarningOpen()) << "the warning opened at 30.5 s";
+        ASSERT_TRUE(WarningOpen()) << "the warning opened at 30.2 s";
         Sleep(10min);
     });
-    AtElapsed(31600ms, [&] {
+    AtElapsed(31400ms, [&] { // the fresh warning opened at the resume, at 31.0 s
         EXPECT_TRUE(WarningOpen());
         EXPECT_EQ(Form2->Label2.Caption(), "0:01:00") << "the countdown starts again";
         EXPECT_THAT(platform.power.requests, IsEmpty());

@@ -73,7 +73,7 @@ TEST_F(SavedAlarmTest, AnAlarmClockSurvivesARestartAndFiresAtItsInstant)
     EXPECT_EQ(Form2->Edit1.Text(), "0:05:00") << "the warning dialog gets the lead text";
     EXPECT_EQ(Main().Edit1.Text(), "10") << "the fields show the present, not the alarm";
     EXPECT_EQ(Main().Edit2.Text(), "01");
-    Advance(500ms);
+    Advance(1s);
     EXPECT_EQ(Main().ikona.Hint(), TrayHintText(true, at, Now())) << "the hint counts from the first tick";
 
     // The warning opens 5 minutes before; the user lets the alarm go ahead.

@@ -92,7 +92,7 @@ TEST_F(TrayHintTest, CountsDownEachTickAndTheFiringTickEndsWithTheProductText)
     EXPECT_TRUE(fired);
 }
 
-TEST_F(TrayHintTest, AfterZrusitAlarmTheNextTickShowsTheProductText)
+TEST_F(TrayHintTest, AfterZrusitAlarmTheTickThatFollowsAtOnceShowsTheProductText)
 {
     Start();
     ArmDirectly(DirectAlarm(atNotice, 1h + 200ms, 0s));
@@ -101,8 +101,10 @@ TEST_F(TrayHintTest, AfterZrusitAlarmTheNextTickShowsTheProductText)
     ExpectBox("Zrušení alarmu", "Opravdu chcete zrušit alarm?", vcl::MB_ICONQUESTION | vcl::MB_YESNO, vcl::IDYES);
     ExpectBox("Zrušení alarmu", "Alarm byl zrušen.", vcl::MB_ICONINFORMATION);
     platform.loop.At(200ms, [] { Form1->Zruitalarm1.UserClick(); });
-    platform.loop.At(400ms, [] { EXPECT_EQ(Form1->ikona.Hint(), "0:59:59") << "no tick since the click"; });
-    platform.loop.At(600ms, [] { EXPECT_EQ(Form1->ikona.Hint(), ProductText) << "the next tick"; });
+    platform.loop.At(199ms, [] { EXPECT_EQ(Form1->ikona.Hint(), "0:59:59"); });
+    platform.loop.At(200ms, [] {
+        EXPECT_EQ(Form1->ikona.Hint(), ProductText) << "the next tick comes as soon as the click has cancelled";
+    });
     Advance(1s);
     EXPECT_FALSE(Main().Record().Armed);
 }

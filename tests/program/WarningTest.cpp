@@ -28,9 +28,10 @@ constexpr const char* CancelCaptionText = "Zrušení alarmu";
 
 class WarningTest : public ProgramFixture {
 protected:
-    // Runs `action` when the virtual time since start-up reaches `sinceStart` (ticks come every
-    // half second from 500 ms on). Actions run inside whatever wait is open then, such as the
-    // dialog's.
+    // Runs `action` when the virtual time since start-up reaches `sinceStart` (the main window
+    // ticks at once when shown, at each whole second while it stays shown, and at the warning's and
+    // the alarm's instants; the dialog's countdown half a second after each whole second since it
+    // opened). Actions run inside whatever wait is open then, such as the dialog's.
     void AtElapsed(std::chrono::milliseconds sinceStart, std::function<void()> action)
     {
         platform.loop.At(sinceStart - Elapsed(), std::move(action));
@@ -68,19 +69,19 @@ int WarningTest::HeadlessTextWidth(const std::string& text)
     return vcl::CurrentWidgetSet().TextWidth(Form2->Label1.Font(), text);
 }
 
-TEST_F(WarningTest, OpensInTheFirstTickAtWhichNowPlusTheLeadReachesTheAlarm)
+TEST_F(WarningTest, OpensAtTheInstantNowPlusTheLeadReachesTheAlarm)
 {
     Start();
     const sysutils::TDateTime started = Now();
     ArmDirectly(DirectAlarm(atNotice, 10200ms, 5s));
 
-    AtElapsed(5400ms, [] { EXPECT_FALSE(Form2->Visible()) << "at 5.0 s, now + lead is still before the alarm"; });
+    AtElapsed(5199ms, [] { EXPECT_FALSE(Form2->Visible()) << "at 5.199 s, now + lead is still before the alarm"; });
     bool seen = false;
-    AtElapsed(5600ms, [&] {
+    AtElapsed(5300ms, [&] {
         seen = true;
         EXPECT_TRUE(WarningOpen());
-        EXPECT_NEAR(Form2->ShownAt, started + 5.5 * sysutils::OneSecond, sysutils::OneMillisecond)
-            << "the tick at 5.5 s is the first with now + 5 s >= the alarm at 10.2 s";
+        EXPECT_NEAR(Form2->ShownAt, started + 5.2 * sysutils::OneSecond, sysutils::OneMillisecond)
+            << "a tick comes at 5.2 s, where now + 5 s reaches the alarm at 10.2 s";
         EXPECT_FALSE(Form1->Record().WarningPending) << "cleared before the dialog opens: it opens once";
         ClickOk();
     });
@@ -124,16 +125,16 @@ TEST_F(WarningTest, ALateWarningCountsDownTheFullLeadAndTheAlarmHidesItOnTime)
     // Less time left than the lead, as for an alarm restored at start-up.
     ArmDirectly(DirectAlarm(atNotice, 60200ms, 300s).Message("Čas vypršel"));
 
-    AtElapsed(600ms, [] {
+    AtElapsed(400ms, [] {
         EXPECT_TRUE(WarningOpen()) << "the first tick finds the warning due";
         EXPECT_EQ(Form2->Label2.Caption(), "0:05:00") << "the countdown starts from the full lead";
     });
-    AtElapsed(1600ms, [] { EXPECT_EQ(Form2->Label2.Caption(), "0:04:59"); });
-    AtElapsed(60400ms, [] {
+    AtElapsed(1400ms, [] { EXPECT_EQ(Form2->Label2.Caption(), "0:04:59"); });
+    AtElapsed(60100ms, [] {
         EXPECT_TRUE(WarningOpen()) << "still open just before the alarm";
         EXPECT_FALSE(Form3->Visible());
     });
-    AtElapsed(60600ms, [this] {
+    AtElapsed(60300ms, [this] {
         EXPECT_FALSE(Form2->Visible()) << "the alarm hides the dialog at once";
         EXPECT_FALSE(Form2->InModalWait()) << "and the tick that opened it is no longer waiting in it";
         EXPECT_EQ(platform.loop.WaitDepth(), 0);
@@ -221,7 +222,7 @@ TEST_F(WarningTest, CancelAnsweredYesStopsTheAlarmWhichThenCountsThePastTime)
     EXPECT_FALSE(Main().Zruitalarm1.Visible());
     EXPECT_EQ(Main().ikona.Hint(), "0:00:09") << "the hint goes on counting down";
 
-    Advance(90min + 9300ms); // the last tick is 90 minutes and 0.3 s past the instant
+    Advance(90min + 10s); // the last tick, at a whole second of the shown window, is 90 minutes and 0.8 s past the instant
     EXPECT_FALSE(Form3->Visible()) << "a cancelled alarm never fires";
     EXPECT_EQ(Main().ikona.Hint(), "1:30:00") << "past its instant the hint counts the time since";
 }
@@ -271,19 +272,20 @@ TEST_F(WarningTest, CountsDownWhileTheMainWindowKeepsTicking)
     EXPECT_EQ(Form2->Edit1.Text(), "0:05:00") << "arming gives the dialog the lead text";
     const std::string nameDayBefore = Main().Label15.Caption();
 
-    AtElapsed(300400ms, [] { EXPECT_FALSE(Form2->Visible()); });
-    AtElapsed(300600ms, [] {
-        ASSERT_TRUE(WarningOpen()) << "opens at 300.5 s: the alarm is at 600.2 s, the lead 5 minutes";
+    AtElapsed(300100ms, [] { EXPECT_FALSE(Form2->Visible()); });
+    AtElapsed(300300ms, [] {
+        ASSERT_TRUE(WarningOpen()) << "opens at 300.2 s: the alarm is at 600.2 s, the lead 5 minutes";
         EXPECT_EQ(Form2->Label2.Caption(), "0:05:00");
     });
-    AtElapsed(301600ms, [] { EXPECT_EQ(Form2->Label2.Caption(), "0:04:59") << "one second later"; });
-    AtElapsed(311100ms, [&] {
+    AtElapsed(301300ms, [] { EXPECT_EQ(Form2->Label2.Caption(), "0:04:59") << "one second later"; });
+    // The hidden main window ticks with the hint, just after each whole second before the alarm.
+    AtElapsed(311300ms, [&] {
         ASSERT_TRUE(WarningOpen());
         EXPECT_EQ(Form2->Label2.Caption(), "0:04:49");
         EXPECT_EQ(Main().Label1.Caption(), "0:00:01") << "the clock goes on";
         EXPECT_EQ(Main().Label2.Caption(), "středa  23.12.2026") << "so does the date line past midnight";
         EXPECT_NE(Main().Label15.Caption(), nameDayBefore) << "and the name day";
-        EXPECT_EQ(Main().ikona.Hint(), "0:04:49") << "and the hint";
+        EXPECT_EQ(Main().ikona.Hint(), "0:04:48") << "and the hint";
         ClickOk();
     });
     Advance(312s);
@@ -389,7 +391,7 @@ TEST_F(WarningTest, AMissingWarningSoundIsSaidAndTheDialogOpensAfterTheBox)
     AtElapsed(3600ms, [this] {
         EXPECT_EQ(LastBox().ownerName, "Form2") << "the box is the dialog's";
         EXPECT_TRUE(WarningOpen()) << "the dialog is open once the box is closed";
-        EXPECT_EQ(Form2->Label2.Caption(), "0:04:57") << "the time the box stayed open counts in the countdown";
+        EXPECT_EQ(Form2->Label2.Caption(), "0:04:56") << "the time the box stayed open counts in the countdown: 3.5 s at its tick at 3.5 s";
         ClickOk();
     });
     Advance(4s);

@@ -46,6 +46,16 @@ void VirtualLoop::SetWallClock(sysutils::TDateTime now)
 void VirtualLoop::JumpClock(std::chrono::milliseconds by)
 {
     wallAtZero_ += std::chrono::duration<double, std::chrono::days::period>(by).count();
+    TellClockChanged();
+}
+
+void VirtualLoop::TellClockChanged()
+{
+    // As the system tells it: a message that the loop delivers when it runs next.
+    At(std::chrono::milliseconds(0), [] {
+        if (vcl::Application)
+            vcl::Application->ClockChanged();
+    });
 }
 
 void VirtualLoop::Suspend(std::chrono::milliseconds duration)
@@ -54,17 +64,46 @@ void VirtualLoop::Suspend(std::chrono::milliseconds duration)
     sleptMs_ += duration.count();
 }
 
-void VirtualLoop::StartTimer(vcl::TTimer& timer)
+void VirtualLoop::StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first)
 {
-    const std::uint64_t generation = ++sequence_;
-    timerGenerations_[&timer] = generation;
-    queue_.emplace(std::make_pair(nowMs_ + timer.Interval(), generation), Event{&timer, generation, {}});
+    const std::uint64_t sequence = ++sequence_;
+    timers_[&timer] = TimerRun{sequence, sequence};
+    queue_.emplace(std::make_pair(nowMs_ + first.count(), sequence), Event{&timer, sequence, {}});
 }
 
 void VirtualLoop::StopTimer(vcl::TTimer& timer)
 {
     // Its queued tick stays in the queue and is dropped when it comes up.
-    timerGenerations_.erase(&timer);
+    timers_.erase(&timer);
+}
+
+void VirtualLoop::RescheduleTimer(vcl::TTimer& timer, std::optional<std::chrono::milliseconds> next)
+{
+    const auto running = timers_.find(&timer);
+    if (running == timers_.end()) {
+        if (next)
+            StartTimer(timer, *next);
+        return;
+    }
+    running->second.generation = ++sequence_;
+    if (next)
+        queue_.emplace(std::make_pair(nowMs_ + next->count(), running->second.order),
+                       Event{&timer, running->second.generation, {}});
+}
+
+void VirtualLoop::RecordWakes(bool on)
+{
+    recordWakes_ = on;
+    wakes_.clear();
+}
+
+std::vector<std::int64_t> VirtualLoop::WakesOf(const vcl::TTimer& timer) const
+{
+    std::vector<std::int64_t> instants;
+    for (const Wake& wake : wakes_)
+        if (wake.timer == &timer)
+            instants.push_back(wake.atMs);
+    return instants;
 }
 
 void VirtualLoop::At(std::chrono::milliseconds delay, std::function<void()> action)
@@ -84,13 +123,19 @@ bool VirtualLoop::RunNext(std::int64_t limitMs)
         if (due > nowMs_)
             nowMs_ = due;
         if (event.timer) {
-            const auto live = timerGenerations_.find(event.timer);
-            if (live == timerGenerations_.end() || live->second != event.generation)
-                continue; // stopped or restarted since
+            const auto live = timers_.find(event.timer);
+            if (live == timers_.end() || live->second.generation != event.generation)
+                continue; // stopped, restarted or rescheduled since
             // The next tick is queued before this one runs, so that it can arrive inside a wait
-            // that this very handler opens.
-            queue_.emplace(std::make_pair(due + event.timer->Interval(), event.generation),
-                           Event{event.timer, event.generation, {}});
+            // that this very handler opens. A plain timer keeps its period from the instant it
+            // was due; a scheduled one counts from now.
+            if (const vcl::TTimer::Delay next = event.timer->NextDelay()) {
+                const std::int64_t from = event.timer->Scheduled() ? nowMs_ : due;
+                queue_.emplace(std::make_pair(from + next->count(), live->second.order),
+                               Event{event.timer, event.generation, {}});
+            }
+            if (recordWakes_)
+                wakes_.push_back(Wake{nowMs_, event.timer});
             event.timer->Fire();
         } else {
             event.action();

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/sysutils/Clock.h"
 #include "platform/vcl/WidgetSet.h"
@@ -32,15 +34,28 @@ public:
     std::int64_t ElapsedMs() override { return nowMs_ + sleptMs_; }
     void SetWallClock(sysutils::TDateTime now);
     // Moves the wall clock alone, without running anything: a clock set by hand or by the
-    // network, a daylight-saving change.
+    // network. The application hears of it (ClockChanged) when the loop runs next.
     void JumpClock(std::chrono::milliseconds by);
     // The machine sleeps for `duration`: the wall clock and the elapsed-time clock move on, the
-    // monotonic clock stands, and no timer runs meanwhile.
+    // monotonic clock stands, and no timer runs meanwhile; the application hears of the change
+    // when the loop runs next.
     void Suspend(std::chrono::milliseconds duration);
 
-    void StartTimer(vcl::TTimer& timer) override;
+    void StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first) override;
     void StopTimer(vcl::TTimer& timer) override;
+    void RescheduleTimer(vcl::TTimer& timer, std::optional<std::chrono::milliseconds> next) override;
     void RunUntil(const std::function<bool()>& done) override;
+
+    // The log of wake-ups: each tick of a timer, with its virtual instant. Off until a test turns
+    // it on (a soak test ticks for months).
+    struct Wake {
+        std::int64_t atMs = 0;
+        const vcl::TTimer* timer = nullptr;
+    };
+    void RecordWakes(bool on);
+    const std::vector<Wake>& Wakes() const { return wakes_; }
+    // The virtual instants at which `timer` ticked since the log was turned on.
+    std::vector<std::int64_t> WakesOf(const vcl::TTimer& timer) const;
 
     void AdvanceBy(std::chrono::milliseconds by);
     // Runs `action` as a user event `delay` after now; with no delay, at the next AdvanceBy or
@@ -58,8 +73,16 @@ private:
         std::uint64_t generation = 0;
         std::function<void()> action;
     };
+    // A running timer: the generation its queued tick must carry to count (a restart or a
+    // reschedule makes a new one), and its place among events due at one instant (the sequence
+    // number of its start).
+    struct TimerRun {
+        std::uint64_t generation = 0;
+        std::uint64_t order = 0;
+    };
     using Queue = std::multimap<std::pair<std::int64_t, std::uint64_t>, Event>;
 
+    void TellClockChanged();
     // Pops and runs the earliest event due no later than `limitMs`; false when there is none.
     bool RunNext(std::int64_t limitMs);
 
@@ -68,7 +91,9 @@ private:
     sysutils::TDateTime wallAtZero_ = 0;
     std::uint64_t sequence_ = 0;
     Queue queue_;
-    std::unordered_map<vcl::TTimer*, std::uint64_t> timerGenerations_;
+    std::unordered_map<vcl::TTimer*, TimerRun> timers_;
+    bool recordWakes_ = false;
+    std::vector<Wake> wakes_;
     int waitDepth_ = 0;
     bool advancing_ = false;
 };

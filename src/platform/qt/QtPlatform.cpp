@@ -20,6 +20,7 @@
 
 #include "platform/qt/Accessibility.h"
 #include "platform/qt/ButtonPeer.h"
+#include "platform/qt/ClockChangeWatch.h"
 #include "platform/qt/CaretRest.h"
 #include "platform/qt/CheckBoxPeer.h"
 #include "platform/qt/ComboBoxPeer.h"
@@ -116,6 +117,7 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
     monotonic_ = std::make_unique<QElapsedTimer>();
     monotonic_->start();
     timers_ = std::make_unique<QtTimers>();
+    clockChanges_ = std::make_unique<ClockChangeWatch>();
     caretRest_ = std::make_unique<CaretRest>(std::chrono::seconds(10));
 
     sysutils::InstallClock(this);
@@ -134,6 +136,7 @@ QtPlatform::~QtPlatform()
     vcl::InstallEventLoop(nullptr);
     sysutils::InstallClock(nullptr);
     caretRest_.reset();
+    clockChanges_.reset();
     timers_.reset();
     QApplication::removeTranslator(qtTranslator_.get());
 }
@@ -200,9 +203,14 @@ std::int64_t QtPlatform::ElapsedMs()
     return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-void QtPlatform::StartTimer(vcl::TTimer& timer)
+void QtPlatform::StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first)
 {
-    timers_->Start(timer);
+    timers_->Start(timer, first);
+}
+
+void QtPlatform::RescheduleTimer(vcl::TTimer& timer, std::optional<std::chrono::milliseconds> next)
+{
+    timers_->Reschedule(timer, next);
 }
 
 void QtPlatform::StopTimer(vcl::TTimer& timer)

@@ -19,6 +19,7 @@ namespace qtbackend {
 
 class CaretRest;
 class QtTimers;
+class ClockChangeWatch;
 class SessionEvents;
 class SingleCopy;
 
@@ -74,7 +75,8 @@ public:
     std::int64_t ElapsedMs() override;
 
     // vcl::EventLoop
-    void StartTimer(vcl::TTimer& timer) override;
+    void StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first) override;
+    void RescheduleTimer(vcl::TTimer& timer, std::optional<std::chrono::milliseconds> next) override;
     void StopTimer(vcl::TTimer& timer) override;
     void RunUntil(const std::function<bool()>& done) override;
 
@@ -98,6 +100,7 @@ private:
     bool translationLoaded_ = false;
     std::unique_ptr<QElapsedTimer> monotonic_;
     std::unique_ptr<QtTimers> timers_;
+    std::unique_ptr<ClockChangeWatch> clockChanges_;
     std::unique_ptr<CaretRest> caretRest_;
     std::unique_ptr<SessionEvents> session_;
     std::unique_ptr<SingleCopy> copy_;

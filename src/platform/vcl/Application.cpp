@@ -127,6 +127,13 @@ void TApplication::SecondStart()
     Dispatch([this] { OnSecondStart(this); });
 }
 
+void TApplication::ClockChanged()
+{
+    if (terminated_ || !OnClockChange)
+        return;
+    Dispatch([this] { OnClockChange(this); });
+}
+
 void Dispatch(const std::function<void()>& handler)
 {
     try {

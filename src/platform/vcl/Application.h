@@ -90,6 +90,11 @@ public:
     void SecondStart();
     TNotifyEvent OnSecondStart;
 
+    // The clocks moved other than by time passing: the wall clock was set (by hand, by the
+    // network, a change of time zone) or the computer woke from sleep. OnClockChange runs.
+    void ClockChanged();
+    TNotifyEvent OnClockChange;
+
     // Called by a form being destroyed while it is still the main form.
     void ForgetForm(TForm* form);
 

@@ -28,7 +28,10 @@ void TForm::SetVisible(bool visible)
 {
     if (visible)
         MakePeers();
+    const bool hiding = !visible && Visible();
     TWinControl::SetVisible(visible);
+    if (hiding && OnHide)
+        Dispatch([this] { OnHide(this); });
 }
 
 void TForm::MakePeers()

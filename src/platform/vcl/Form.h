@@ -68,6 +68,8 @@ public:
     void SetDefaultButton(TWinControl* button) { defaultButton_ = button; }
 
     TNotifyEvent OnShow;
+    // The shown form has been hidden (closed, hidden to the tray, or its wait ended).
+    TNotifyEvent OnHide;
     TCloseEvent OnClose;
 
     // What the user does to the window itself.

@@ -38,6 +38,19 @@ void TTimer::SetOnTimer(TNotifyEvent handler)
     Restart();
 }
 
+void TTimer::SetSchedule(TTimerSchedule schedule)
+{
+    schedule_ = std::move(schedule);
+    Restart();
+}
+
+TTimer::Delay TTimer::NextDelay() const
+{
+    if (schedule_)
+        return schedule_();
+    return std::chrono::milliseconds(interval_);
+}
+
 void TTimer::Restart()
 {
     // Until the owner has been built the timer has no place on the loop; Loaded starts it.
@@ -45,8 +58,22 @@ void TTimer::Restart()
         return;
     EventLoop& loop = CurrentEventLoop();
     loop.StopTimer(*this);
-    if (enabled_ && interval_ > 0 && onTimer_)
-        loop.StartTimer(*this);
+    if (!Running())
+        return;
+    if (const Delay first = NextDelay())
+        loop.StartTimer(*this, *first);
+}
+
+void TTimer::Reschedule()
+{
+    if (Running())
+        CurrentEventLoop().RescheduleTimer(*this, NextDelay());
+}
+
+void TTimer::TickSoon()
+{
+    if (Running())
+        CurrentEventLoop().RescheduleTimer(*this, std::chrono::milliseconds(0));
 }
 
 void TTimer::Fire()

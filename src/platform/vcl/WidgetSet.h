@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/vcl/ControlPeer.h"
@@ -35,9 +37,14 @@ public:
 class EventLoop {
 public:
     virtual ~EventLoop() = default;
-    // (Re)starts the timer's countdown of Interval; the first tick comes one interval later.
-    virtual void StartTimer(TTimer& timer) = 0;
+    // (Re)starts the timer: its first tick comes `first` from now. When a tick is delivered the
+    // loop asks the timer's NextDelay for the one after (none: no tick until a reschedule) and
+    // has it on its way before the handler runs.
+    virtual void StartTimer(TTimer& timer, std::chrono::milliseconds first) = 0;
     virtual void StopTimer(TTimer& timer) = 0;
+    // The running timer's next tick comes `next` from now instead (none: no tick until the next
+    // reschedule). Unlike a restart, the timer keeps its place among events due at one instant.
+    virtual void RescheduleTimer(TTimer& timer, std::optional<std::chrono::milliseconds> next) = 0;
     // Runs events until done() holds. Nested runs (modal waits) keep delivering every timer,
     // also the one whose handler is waiting.
     virtual void RunUntil(const std::function<bool()>& done) = 0;

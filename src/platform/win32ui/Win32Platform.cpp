@@ -4,6 +4,7 @@
 
 #include "platform/sysutils/DateTime.h"
 
+#include "platform/vcl/Application.h"
 #include "platform/vcl/Form.h"
 #include "platform/vcl/Label.h"
 #include "platform/vcl/OpenDialog.h"
@@ -87,6 +88,10 @@ LRESULT CALLBACK Win32Platform::HiddenProc(HWND window, UINT message, WPARAM wPa
         running->Tick(static_cast<UINT_PTR>(wParam));
         return 0;
     }
+    // The clocks moved other than by time passing: the system time was set, or the computer woke.
+    const bool resumed = message == WM_POWERBROADCAST && (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND);
+    if ((message == WM_TIMECHANGE || resumed) && running && window == running->hidden_ && vcl::Application)
+        vcl::Application->ClockChanged();
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -109,16 +114,33 @@ std::int64_t Win32Platform::ElapsedMs()
     return static_cast<std::int64_t>(GetTickCount64());
 }
 
-void Win32Platform::StartTimer(vcl::TTimer& timer)
+namespace {
+
+UINT TimerDelay(std::chrono::milliseconds delay)
+{
+    return std::max<UINT>(USER_TIMER_MINIMUM, static_cast<UINT>(delay.count()));
+}
+
+} // namespace
+
+void Win32Platform::StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first)
 {
     StopTimer(timer);
     // A fresh id for every start: a tick of the timer's earlier run that is still on its way
     // finds no timer and is dropped.
     const UINT_PTR id = ++lastTimerId_;
-    if (!SetTimer(hidden_, id, std::max<UINT>(USER_TIMER_MINIMUM, static_cast<UINT>(timer.Interval())), nullptr))
+    if (!SetTimer(hidden_, id, TimerDelay(first), nullptr))
         return;
     timerIds_[&timer] = id;
     timers_[id] = &timer;
+}
+
+void Win32Platform::RescheduleTimer(vcl::TTimer& timer, std::optional<std::chrono::milliseconds> next)
+{
+    if (next)
+        StartTimer(timer, *next);
+    else
+        StopTimer(timer);
 }
 
 void Win32Platform::StopTimer(vcl::TTimer& timer)
@@ -136,9 +158,17 @@ void Win32Platform::Tick(UINT_PTR id)
     const auto found = timers_.find(id);
     if (found == timers_.end())
         return;
+    vcl::TTimer* timer = found->second;
+    // A system timer repeats by itself; it is set again for the delay the model asks for next
+    // (a scheduled timer's may differ from tick to tick, or be none), before the handler runs,
+    // so that the next tick can come inside a wait the handler opens.
+    if (const vcl::TTimer::Delay next = timer->NextDelay())
+        SetTimer(hidden_, id, TimerDelay(*next), nullptr);
+    else
+        KillTimer(hidden_, id);
     // The handler may stop, restart or destroy the timer, and may wait in a nested loop where
     // this same timer ticks again: nothing of it is touched after.
-    found->second->Fire();
+    timer->Fire();
 }
 
 void Win32Platform::RunUntil(const std::function<bool()>& done)

@@ -46,7 +46,8 @@ public:
     std::int64_t ElapsedMs() override;
 
     // vcl::EventLoop
-    void StartTimer(vcl::TTimer& timer) override;
+    void StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first) override;
+    void RescheduleTimer(vcl::TTimer& timer, std::optional<std::chrono::milliseconds> next) override;
     void StopTimer(vcl::TTimer& timer) override;
     void RunUntil(const std::function<bool()>& done) override;
 

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include <chrono>
+#include <optional>
+
 #include "QtTestSupport.h"
 #include "platform/vcl/MessageBox.h"
 #include "platform/vcl/Timer.h"
@@ -82,6 +85,47 @@ TEST_F(TimerTest, RestartingPutsTheNextTickOneIntervalLater)
     }
     EXPECT_EQ(ticks, 0);
     ASSERT_TRUE(RunUntil([&] { return ticks > 0; }));
+    timer.SetEnabled(false);
+}
+
+// A scheduled timer: no tick while its schedule wants none, one as soon as the loop runs after
+// TickSoon, and the delays its schedule gives, also into a handler waiting in a box.
+TEST_F(TimerTest, AScheduledTimerTicksOnlyWhenItsScheduleSaysAndInsideAWait)
+{
+    vcl::TTimer timer(nullptr);
+    std::optional<std::chrono::milliseconds> wanted;
+    int ticks = 0;
+    int ticksInsideTheBox = 0;
+    bool inBox = false;
+    timer.SetInterval(500);
+    timer.SetSchedule([&] { return wanted; });
+    timer.SetOnTimer([&](vcl::TComponent*) {
+        ++ticks;
+        if (inBox)
+            ++ticksInsideTheBox;
+        if (ticks == 1) {
+            wanted = std::chrono::milliseconds(20);
+            timer.Reschedule();
+            WhenOpen<QMessageBox>([&](QMessageBox& box) {
+                QTimer::singleShot(200, &box, [&] { box.buttons().constFirst()->click(); });
+            });
+            inBox = true;
+            vcl::MessageBoxA(nullptr, "Alarm", "Upozornění", vcl::MB_OK | vcl::MB_ICONINFORMATION);
+            inBox = false;
+            wanted.reset();
+            timer.Reschedule();
+        }
+    });
+    timer.Loaded();
+    Settle(100);
+    EXPECT_EQ(ticks, 0) << "nothing is wanted: no tick, not even after its interval";
+
+    timer.TickSoon();
+    ASSERT_TRUE(RunUntil([&] { return ticks > 0 && !inBox; }));
+    EXPECT_GE(ticksInsideTheBox, 4) << "the schedule's 20 ms ticks came while the first tick waited";
+    const int afterTheBox = ticks;
+    Settle(100);
+    EXPECT_EQ(ticks, afterTheBox) << "rescheduled with nothing wanted: the ticks stop";
     timer.SetEnabled(false);
 }
 
