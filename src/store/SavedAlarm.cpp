@@ -102,15 +102,49 @@ SavedAlarm::Kept SavedAlarm::KeptOf(const AlarmRecord& record, int cancelled)
                 record.AlarmAt, record.ArmedAt,        record.WarningLead,  record.Kind};
 }
 
-void SavedAlarm::MirrorAlarm(const AlarmRecord& record, int cancelled)
+std::optional<MirrorFailure> SavedAlarm::MirrorAlarm(const AlarmRecord& record, int cancelled)
 {
-    if (onDisk_ == KeptOf(record, cancelled))
-        return;
+    const Kept wanted = KeptOf(record, cancelled);
+    if (onDisk_ == wanted)
+        return std::nullopt;
     try {
-        StoreAlarm(record, cancelled);
+        if (StoreAlarm(record, cancelled) == StoreResult::Stored)
+            return std::nullopt;
     } catch (const sysutils::ERegistryException&) {
-        // Said at the close, which stores again.
+        // Told below; the close stores again.
     }
+    const os::StoreError error = registry_.LastError();
+    const bool noOlderAlarm = DisarmInPlace();
+    if (!wanted.armed && noOlderAlarm) {
+        // The key says "no alarm", which is all a cancel or a fired alarm stores.
+        failureReported_ = false;
+        return std::nullopt;
+    }
+    if (failureReported_)
+        return std::nullopt;
+    failureReported_ = true;
+    return MirrorFailure{error, wanted.armed, !noOlderAlarm};
+}
+
+bool SavedAlarm::DisarmInPlace()
+{
+    if (onDisk_ && !onDisk_->armed)
+        return true;
+    const std::string key = UserKey();
+    registry_.RootKey = os::RegistryRoot::LocalMachine;
+    if (key.empty() || !registry_.OpenKey(key, false))
+        return !onDisk_; // no key to read: only an alarm this run stored or restored is known there
+    const KeyCloser closer(registry_);
+    bool armed = false;
+    try {
+        armed = registry_.ReadBool("Alarm");
+    } catch (const sysutils::ERegistryException&) {
+        armed = false; // missing or of another type: a start restores nothing from it
+    }
+    if (armed && registry_.WriteBoolInPlace("Alarm", false) == os::InPlace::Failed)
+        return false;
+    onDisk_ = Kept{};
+    return true;
 }
 
 SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int cancelled)
@@ -131,6 +165,7 @@ SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int ca
     }
     registry_.CommitUpdate();
     onDisk_ = KeptOf(record, cancelled);
+    failureReported_ = false;
     return StoreResult::Stored;
 }
 

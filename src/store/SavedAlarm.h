@@ -7,6 +7,7 @@
 
 #include "app/AlarmRecord.h"
 #include "platform/os/Registry.h"
+#include "store/MirrorFailure.h"
 
 namespace tavenor {
 
@@ -34,8 +35,11 @@ public:
     // Keeps the key in step with the alarm between closes: when arming, cancelling or firing has
     // changed what StoreAlarm would write, writes it now, so that a crash, a kill or a lost display
     // neither loses an alarm nor brings a cancelled one back. Writes nothing when nothing the key
-    // holds has changed. Failures are not reported (the close reports them).
-    void MirrorAlarm(const AlarmRecord& record, int cancelled);
+    // holds has changed; a write that failed is tried again at the next change (and the close).
+    // Where the write fails, the key's "Alarm" is turned off in place where the store still allows
+    // that (a full disk), so that no older alarm comes back after a crash; a cancel needs no more.
+    // Returns the failure for the user to be told of, once until a store succeeds again.
+    std::optional<MirrorFailure> MirrorAlarm(const AlarmRecord& record, int cancelled);
 
     // The user's key: "\SOFTWARE\Orvelin\Tavenor\<user>\"; empty when the name cannot be had.
     static std::string UserKey();
@@ -55,8 +59,12 @@ private:
     // In this order; only "Alarm" = 0 when no alarm-clock alarm is to be kept.
     void WriteValues(const AlarmRecord& record, int cancelled);
 
+    // Turns the key's "Alarm" off in place; true when the key holds no armed alarm after.
+    bool DisarmInPlace();
+
     os::TRegistry& registry_;
     bool restoreDone_ = false;
+    bool failureReported_ = false; // since the last store that succeeded
     std::optional<Kept> onDisk_; // what the key holds, as far as this run knows
 };
 

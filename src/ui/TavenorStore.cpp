@@ -82,8 +82,11 @@ void TForm1::AlarmChanged()
     // What the tick shows and when it next comes follow the alarm at once (the hint, also of a
     // hidden window with nothing armed any more), before the store, which may fail.
     Timer1.TickSoon();
-    savedAlarm_->MirrorAlarm(record_, Cancelled());
+    const std::optional<MirrorFailure> failure = savedAlarm_->MirrorAlarm(record_, Cancelled());
     scriptDesk_.Announce();
+    // After the announcement: a script hears of the change without waiting for the box's OK.
+    if (failure)
+        vcl::MessageBoxA(this, MirrorFailureText(*failure), MirrorFailureCaption, vcl::MB_ICONWARNING);
 }
 
 void TForm1::FormClose(vcl::TCloseAction&)

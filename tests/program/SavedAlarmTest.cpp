@@ -14,6 +14,7 @@
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
 #include "SavedStateSupport.h"
+#include "store/MirrorFailure.h"
 
 namespace tavenor::testing {
 namespace {
@@ -209,6 +210,7 @@ TEST_F(SavedAlarmTest, AKeyThatCannotBeOpenedGivesBlaAtEveryCloseAndRestoresNoth
     WriteFile(root + "/config", "not a folder");
     Start();
     EXPECT_FALSE(Main().Record().Armed);
+    ExpectBox("Tavenor", MirrorFailureText({os::StoreError::Other, true, false}), vcl::MB_ICONWARNING);
     ArmClockAlarm(TuesdayTen + OneHour, "Ztracené");
     ExpectBox("Tavenor", "BLA", vcl::MB_OK);
     QuitFromTray();
@@ -454,10 +456,13 @@ TEST_F(SavedAlarmTest, AFailedStoreKeepsTheOldKeyWhole)
     ASSERT_FALSE(Running());
     Restart();
     const sysutils::TDateTime later = TuesdayTen + 2 * OneHour;
-    // The store at the arming fails first, and says nothing: the close stores again.
+    // The store at the arming fails first, and says so; the earlier alarm is turned off in place,
+    // so that a crash cannot bring it back; the close stores again.
     os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
+    ExpectBox("Tavenor", MirrorFailureText({os::StoreError::Other, true, false}), vcl::MB_ICONWARNING);
     ArmClockAlarm(later, "Pozdější");
     EXPECT_EQ(Hive().ReadString("Zprava"), "Dřívější") << "nothing of the new alarm reached the key";
+    EXPECT_FALSE(Hive().ReadBool("Alarm")) << "the earlier alarm is off";
     os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
     ExpectError("Failed to set data for 'Alarm'.");
     QuitFromTray();
@@ -470,6 +475,85 @@ TEST_F(SavedAlarmTest, AFailedStoreKeepsTheOldKeyWhole)
     EXPECT_FALSE(Running());
     EXPECT_EQ(Hive().ReadString("Zprava"), "Pozdější");
     EXPECT_NEAR(Hive().ReadFloat("Kdy"), later, 1e-6);
+}
+
+struct FailureTextCase {
+    const char* what;
+    MirrorFailure failure;
+    std::string text;
+};
+
+TEST(MirrorFailureText, SaysWhatWasNotSavedWhyAndWhatAStartWouldBring)
+{
+    const std::string retry = "\nUložit se to program pokusí znovu při každé změně alarmu a při ukončení.";
+    const std::string lost = ".\nSkončí-li program nečekaně, alarm se při příštím spuštění neobnoví.";
+    const std::string older = "\nPři příštím spuštění se může vrátit dříve uložený alarm.";
+    const FailureTextCase cases[] = {
+        {"an alarm on a full disk, the older one turned off", {os::StoreError::DiskFull, true, false},
+         "Alarm je nastaven, ale nepodařilo se ho uložit: na disku není místo" + lost + retry},
+        {"an alarm in a read-only folder", {os::StoreError::ReadOnly, true, true},
+         "Alarm je nastaven, ale nepodařilo se ho uložit: složka s nastavením je jen pro čtení" + lost + older + retry},
+        {"an alarm where this user may not write", {os::StoreError::NoPermission, true, false},
+         "Alarm je nastaven, ale nepodařilo se ho uložit: do složky s nastavením nelze zapisovat (přístup odepřen)" +
+             lost + retry},
+        {"a cancel that could not be saved", {os::StoreError::ReadOnly, false, true},
+         "Alarm je zrušen, ale zrušení se nepodařilo uložit: složka s nastavením je jen pro čtení." + older + retry},
+        {"any other failure", {os::StoreError::Other, true, false},
+         "Alarm je nastaven, ale nepodařilo se ho uložit: zápis do souboru s nastavením selhal" + lost + retry},
+    };
+    for (const FailureTextCase& row : cases)
+        EXPECT_EQ(MirrorFailureText(row.failure), row.text) << row.what;
+}
+
+TEST_F(SavedAlarmTest, AFailedStoreAtArmingIsToldOnceUntilAStoreSucceedsAndBringsNoOlderAlarmBack)
+{
+    KeepSavedColour(); // the runs end without the close
+    const MirrorFailure notSaved{os::StoreError::Other, true, false};
+    Start();
+    ArmClockAlarm(TuesdayTen + OneHour, "Dřívější");
+
+    // Two armings whose saves fail: one box, for the first.
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::WriteTemporary, 1});
+    ExpectBox("Tavenor", MirrorFailureText(notSaved), vcl::MB_ICONWARNING);
+    Main().ikona.ShowMainForm(); // the arming hid the window
+    ArmClockAlarm(TuesdayTen + 2 * OneHour, "Pozdější");
+    EXPECT_TRUE(Main().Record().Armed) << "the arming stands";
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
+    Main().ikona.ShowMainForm();
+    ArmClockAlarm(TuesdayTen + 3 * OneHour, "Ještě pozdější");
+    EXPECT_FALSE(Hive().ReadBool("Alarm")) << "the earlier alarm was turned off in place";
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Dřívější") << "nothing else of the key changed";
+
+    Restart(); // a kill: no close
+    EXPECT_FALSE(Main().Record().Armed) << "the replaced alarm does not come back";
+
+    // A store that succeeds; the next failure is told again.
+    ArmClockAlarm(TuesdayTen + OneHour, "Uložené");
+    EXPECT_TRUE(Hive().ReadBool("Alarm"));
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::SyncTemporary, 1});
+    ExpectBox("Tavenor", MirrorFailureText(notSaved), vcl::MB_ICONWARNING);
+    Main().ikona.ShowMainForm();
+    ArmClockAlarm(TuesdayTen + 2 * OneHour, "Neuložené");
+
+    // The next change stores it all, with no fault left.
+    Main().ikona.ShowMainForm();
+    ArmClockAlarm(TuesdayTen + 4 * OneHour, "Konečně");
+    Restart();
+    EXPECT_TRUE(Main().Record().Armed);
+    EXPECT_EQ(Main().Record().AlarmMessage, "Konečně");
+}
+
+TEST_F(SavedAlarmTest, ACancelWhoseSaveFailsIsStoredByTurningTheAlarmOffInPlace)
+{
+    KeepSavedColour();
+    Start();
+    ArmClockAlarm(TuesdayTen + OneHour, "Vstávej");
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
+    Main().ikona.ShowMainForm();
+    ArmTimer(5, "Čaj"); // a timer is not kept: the key must say "no alarm"
+    EXPECT_TRUE(platform.user.ShownBoxes().empty()) << "nothing to tell: the key holds no alarm";
+    Restart();
+    EXPECT_FALSE(Main().Record().Armed) << "the replaced alarm clock does not come back";
 }
 
 } // namespace

@@ -91,8 +91,16 @@ enum class SaveFaultStep { WriteTemporary, SyncTemporary, Rename };
 // holds what it held before.
 // `saved`, when given, receives the identity of the file written (std::nullopt when it was
 // written in place or the system cannot tell).
+// On failure errno (on Windows too) says why: ENOSPC for a full disk, EROFS for a read-only file
+// system, EACCES where this user may not write.
 bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind kind,
                     std::optional<SaveFaultStep> failAt = std::nullopt,
                     std::optional<FileIdentity>* saved = nullptr);
+
+// Writes bytes over the file's own bytes at offset, in place: no new file, no change of length, so
+// it can succeed where nothing new fits (a full disk). Not crash-safe beyond what one small write
+// is; meant for a few bytes. A link is written through. False, with errno set, when the file is
+// not a regular file, is shorter than offset + size, or the write does not reach the disk.
+bool OverwriteStoredFileAt(const std::string& path, std::size_t offset, const std::string& bytes);
 
 } // namespace os

@@ -23,6 +23,9 @@ public:
     void CloseKey() override;
     std::optional<RegistryValue> ReadValue(const std::string& name) override;
     bool WriteValues(const std::vector<NamedValue>& values) override;
+    StoreError LastError() const override;
+    // Rewrites the value's text in the file where it stands (every place the open key gives it).
+    InPlace OverwriteInPlace(const NamedValue& value) override;
 
     const std::string& HivePath() const { return store_.Path(); }
 
@@ -30,6 +33,7 @@ private:
     HiveStore store_;
     std::optional<std::string> openKey_;
     std::optional<Hive> hive_; // as read at the open, with this store's own writes since
+    int lastErrno_ = 0;
 };
 
 } // namespace os

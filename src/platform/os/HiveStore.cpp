@@ -72,11 +72,14 @@ std::optional<Hive> HiveStore::Load()
     case ReadStatus::NoPermission:
     case ReadStatus::Failed:
         // Not ours to judge: the file stays where it is, untouched, and no key opens.
+        lastErrno_ = file.status == ReadStatus::NoPermission ? EACCES : file.status == ReadStatus::NoFolder ? ENOTDIR : EIO;
         return std::nullopt;
     case ReadStatus::NotRegular:
         // A FIFO, device or folder holds no hive; moved aside like a damaged file.
-        if (!SetAside())
+        if (!SetAside()) {
+            lastErrno_ = errno;
             return std::nullopt;
+        }
         known_ = IdentifyStoredFile(path_);
         return Hive();
     case ReadStatus::Read:
@@ -90,8 +93,10 @@ std::optional<Hive> HiveStore::Load()
             return hive;
         }
     }
-    if (!SetAside())
+    if (!SetAside()) {
+        lastErrno_ = errno;
         return std::nullopt;
+    }
     known_ = IdentifyStoredFile(path_);
     return Hive();
 }
@@ -103,9 +108,14 @@ bool HiveStore::Save(const Hive& hive)
     if (path_.empty())
         return false;
     const std::string folder = ExtractFileDir(path_);
-    if (!MakeFolders(folder.empty() ? std::string(".") : folder))
+    if (!MakeFolders(folder.empty() ? std::string(".") : folder)) {
+        lastErrno_ = errno;
         return false;
-    return SaveStoredFile(path_, FormatHive(hive), SaveKind::Private, failAt, &known_);
+    }
+    if (SaveStoredFile(path_, FormatHive(hive), SaveKind::Private, failAt, &known_))
+        return true;
+    lastErrno_ = errno;
+    return false;
 }
 
 bool HiveStore::Unchanged() const

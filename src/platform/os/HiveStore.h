@@ -41,6 +41,9 @@ public:
     // what was parsed then is what a Load would give now. False when the system cannot tell.
     bool Unchanged() const;
 
+    // The errno of the last Load or Save that failed.
+    int LastErrno() const { return lastErrno_; }
+
     // Where the last damaged file went, empty when none was set aside by this store.
     const std::string& SetAsidePath() const { return setAsidePath_; }
 
@@ -50,6 +53,7 @@ private:
     std::string path_;
     std::string setAsidePath_;
     std::optional<FileIdentity> known_; // of the file last read or written
+    int lastErrno_ = 0;
 };
 
 // Test hook: the save numbered onSave from now (1 = the next one) fails at the given step, after

@@ -203,6 +203,7 @@ private:
         return false;
     }
 
+public:
     // The end of the quoted text that starts at text[at] (the closing quote's place), or npos.
     static std::size_t ClosingQuote(std::string_view text, std::size_t at)
     {
@@ -274,6 +275,7 @@ private:
         return false; // no closing quote
     }
 
+private:
     // "HH,HH,...", where ",\" at the end of a line continues the list on the next one.
     bool HexBytes(std::string_view text, std::vector<unsigned char>& data)
     {
@@ -313,6 +315,54 @@ private:
 };
 
 } // namespace
+
+std::string FormatValueText(const RegistryValue& value)
+{
+    return ValueText(value);
+}
+
+std::optional<std::vector<TextPlace>> FindValueTexts(std::string_view text, const std::string& path,
+                                                      const std::string& name)
+{
+    if (text.rfind("\xFF\xFE", 0) == 0 || text.rfind("\xFE\xFF", 0) == 0)
+        return std::nullopt;
+    std::vector<TextPlace> places;
+    bool inKey = false;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::size_t lineStart = start;
+        start = end + 1;
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            std::string key(line.substr(1, line.size() >= 2 ? line.size() - 2 : 0));
+            if (!IsValidUtf8(key))
+                key = sysutils::Windows1250ToUtf8(key);
+            inKey = line.back() == ']' && SameRegistryName(key, path);
+            continue;
+        }
+        if (!inKey)
+            continue;
+        std::string valueName;
+        std::size_t at = 0;
+        if (line[0] == '@')
+            at = 1;
+        else if (!Parser::QuotedText(line, at, valueName))
+            continue;
+        if (at >= line.size() || line[at] != '=' || !SameRegistryName(valueName, name))
+            continue;
+        ++at;
+        if (line.back() == '\\')
+            return std::nullopt; // a list continued on the next line
+        places.push_back(TextPlace{lineStart + at, line.size() - at});
+    }
+    return places;
+}
 
 bool IsValidKeyPath(const std::string& path)
 {

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/os/Hive.h"
 
@@ -34,6 +36,21 @@ std::string FormatHive(const Hive& hive);
 // valid, no header line, a line that is not a key, a value, a comment or blank, a value before
 // any key, an unknown escape, a value cut short of its syntax, or anything after a value.
 std::optional<Hive> ParseHive(const std::string& text);
+
+// The text a value is written with after its "=" ("dword:00000001", "hex:00,01", a quoted text).
+std::string FormatValueText(const RegistryValue& value);
+
+// Where, in a hive's text, a value's text stands (after its "=", to the end of its line).
+struct TextPlace {
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// Every place where the text gives the value `name` of the key at `path` (names compare as the
+// registry compares them; a key may be given more than once). std::nullopt when the places cannot
+// be told: the text is in UTF-16, or one of the value's texts runs on to the next line.
+std::optional<std::vector<TextPlace>> FindValueTexts(std::string_view text, const std::string& path,
+                                                      const std::string& name);
 
 // A key path the hive can hold: components split by "\", none empty, the first a root
 // ("HKEY_..."), no control characters, valid UTF-8.

@@ -158,6 +158,13 @@ void TRegistry::WriteValue(const std::string& name, const Value& value)
         FailSet(name);
 }
 
+InPlace TRegistry::WriteBoolInPlace(const std::string& name, bool value)
+{
+    if (!openKey_)
+        return InPlace::Failed;
+    return store_->OverwriteInPlace({name, Dword(value ? 1 : 0)});
+}
+
 void TRegistry::BeginUpdate()
 {
     pending_.emplace();

@@ -69,6 +69,14 @@ public:
     void CommitUpdate();
     void CancelUpdate();
 
+    // Why the last open or write that failed did so.
+    StoreError LastError() const { return store_->LastError(); }
+
+    // Sets a bool value of the open key where the store holds it, in place, without making
+    // anything new: for turning "Alarm" off where nothing else can be saved (a full disk). See
+    // RegistryStore::OverwriteInPlace; Failed with no open key.
+    InPlace WriteBoolInPlace(const std::string& name, bool value);
+
     // Raw access for tests and tools; ReadValue gives std::nullopt for a missing value.
     std::optional<Value> ReadValue(const std::string& name);
     void WriteValue(const std::string& name, const Value& value);

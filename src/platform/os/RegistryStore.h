@@ -15,6 +15,16 @@ namespace os {
 // tests) or the Windows registry itself. Key paths are full paths from the root,
 // "HKEY_LOCAL_MACHINE\SOFTWARE\Orvelin\Tavenor\alice", already checked by TRegistry. A store
 // holds values as their type and exact bytes; the rules for reading them sit above, in TRegistry.
+// Why a store could not be written, as far as the program tells reasons apart.
+enum class StoreError { None, DiskFull, ReadOnly, NoPermission, Other };
+
+// What an overwrite in place found.
+enum class InPlace {
+    Written,  // the value now holds the new bytes
+    NotThere, // the key holds no such value: nothing was written
+    Failed,   // it is there but could not be written in place (another size, a write that failed)
+};
+
 class RegistryStore {
 public:
     using NamedValue = std::pair<std::string, RegistryValue>;
@@ -34,6 +44,14 @@ public:
     // of them or, after a failure or a crash, its old values: never a mix. One value is the
     // common case. False when the values did not all reach the store.
     virtual bool WriteValues(const std::vector<NamedValue>& values) = 0;
+
+    // Why the last OpenKey or WriteValues that failed did so.
+    virtual StoreError LastError() const = 0;
+
+    // Writes one value of the open key where it is stored now, in place, without making anything
+    // new, so that it can succeed where WriteValues cannot (a full disk). The value must keep the
+    // size it is stored with. Meant for turning a stored flag off when nothing else can be saved.
+    virtual InPlace OverwriteInPlace(const NamedValue& value) = 0;
 };
 
 // The store a TRegistry made without a hive path uses: the Windows program installs the Windows

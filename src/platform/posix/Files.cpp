@@ -377,8 +377,12 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
     if (!fd.Valid()) {
         // A folder that admits no new file: a user's file that may be written is written in
         // place (not crash-safe, but saved).
-        const bool folderRefuses = errno == EACCES || errno == EPERM || errno == EROFS;
-        return folderRefuses && inPlace.Valid() && !failAt && WriteInPlace(inPlace.Get(), bytes);
+        const int error = errno;
+        const bool folderRefuses = error == EACCES || error == EPERM || error == EROFS;
+        if (folderRefuses && inPlace.Valid() && !failAt && WriteInPlace(inPlace.Get(), bytes))
+            return true;
+        errno = error;
+        return false;
     }
     inPlace.Reset();
 
@@ -398,15 +402,42 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
         ok = false;
     // Renamed while still open and locked, so no clean-up can take it in between.
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    const int error = failAt ? EIO : errno;
     fd.Reset();
     if (!ok) {
         ::unlink(temporary.c_str());
+        errno = error;
         return false;
     }
     SyncFolder(folder);
     if (saved && identified)
         *saved = IdentityOf(written);
     return true;
+}
+
+bool OverwriteStoredFileAt(const std::string& path, std::size_t offset, const std::string& bytes)
+{
+    const std::optional<std::string> target = SaveTarget(path);
+    if (!target)
+        return false;
+    Descriptor fd(::open(target->c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)) < offset + bytes.size()) {
+        errno = EINVAL;
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return ::fsync(fd.Get()) == 0 && fd.Close();
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to)

@@ -124,6 +124,18 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info)
                                                info.ftLastWriteTime.dwLowDateTime)};
 }
 
+// The errno of a Windows error, for the few reasons the program tells apart.
+int ErrnoOf(DWORD error)
+{
+    switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    default: return EIO;
+    }
+}
+
 } // namespace
 
 std::optional<FileIdentity> IdentifyStoredFile(const std::string& path)
@@ -313,6 +325,7 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
             createError = ::GetLastError();
     }
     if (handle == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(createError);
         // A folder that admits no new file: a user's file that may be written is written in
         // place (not crash-safe, but saved).
         const bool inPlaceSaved = createError == ERROR_ACCESS_DENIED && inPlace != INVALID_HANDLE_VALUE && !failAt &&
@@ -342,10 +355,36 @@ bool SaveStoredFile(const std::string& path, const std::string& bytes, SaveKind 
     // rename() does not replace an existing file on Windows; MoveFileExW with REPLACE_EXISTING
     // does, and WRITE_THROUGH makes it return only once the move is on disk.
     ok = ok && ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok)
+    if (!ok) {
+        errno = failAt ? EIO : ErrnoOf(::GetLastError());
         ::DeleteFileW(temporary.c_str());
+    }
     if (ok && saved && identified)
         *saved = IdentityOf(written);
+    return ok;
+}
+
+bool OverwriteStoredFileAt(const std::string& path, std::size_t offset, const std::string& bytes)
+{
+    const std::wstring wide = WidePath(path);
+    if (wide.empty())
+        return false;
+    const HANDLE file = ::CreateFileW(wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = ErrnoOf(::GetLastError());
+        return false;
+    }
+    LARGE_INTEGER size {};
+    LARGE_INTEGER at {};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    bool ok = ::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) &&
+              static_cast<unsigned long long>(size.QuadPart) >= offset + bytes.size() &&
+              ::SetFilePointerEx(file, at, nullptr, FILE_BEGIN) && WriteAll(file, bytes.data(), bytes.size()) &&
+              ::FlushFileBuffers(file);
+    if (!ok)
+        errno = ErrnoOf(::GetLastError());
+    ok = ::CloseHandle(file) != 0 && ok;
     return ok;
 }
 

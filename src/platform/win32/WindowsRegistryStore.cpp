@@ -88,6 +88,20 @@ std::optional<RegistryValue> QueryValue(HKEY key, const std::wstring& name)
     }
 }
 
+// The status of the last registry call that failed, for LastError.
+LONG& LastFailure()
+{
+    static LONG status = ERROR_SUCCESS;
+    return status;
+}
+
+bool Succeeded(LONG status)
+{
+    if (status != ERROR_SUCCESS)
+        LastFailure() = status;
+    return status == ERROR_SUCCESS;
+}
+
 bool SetValue(HKEY key, const std::wstring& name, const RegistryValue& value)
 {
     std::wstring text;
@@ -98,14 +112,13 @@ bool SetValue(HKEY key, const std::wstring& name, const RegistryValue& value)
         bytes = reinterpret_cast<const BYTE*>(text.data());
         size = text.size() * sizeof(wchar_t);
     }
-    return ::RegSetValueExW(key, name.c_str(), 0, value.type, size == 0 ? nullptr : bytes, static_cast<DWORD>(size)) ==
-           ERROR_SUCCESS;
+    return Succeeded(
+        ::RegSetValueExW(key, name.c_str(), 0, value.type, size == 0 ? nullptr : bytes, static_cast<DWORD>(size)));
 }
 
 bool SetDword(HKEY key, const wchar_t* name, DWORD number)
 {
-    return ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number) ==
-           ERROR_SUCCESS;
+    return Succeeded(::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number));
 }
 
 bool TakeFault(RegistryFaultStep step)
@@ -271,6 +284,26 @@ bool WindowsRegistryStore::WriteValues(const std::vector<NamedValue>& values)
         return false;
     }
     return ApplyPending(key);
+}
+
+StoreError WindowsRegistryStore::LastError() const
+{
+    switch (LastFailure()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return StoreError::DiskFull;
+    case ERROR_WRITE_PROTECT: return StoreError::ReadOnly;
+    case ERROR_ACCESS_DENIED: return StoreError::NoPermission;
+    default: return StoreError::Other;
+    }
+}
+
+InPlace WindowsRegistryStore::OverwriteInPlace(const NamedValue& value)
+{
+    if (key_ == nullptr)
+        return InPlace::Failed;
+    if (!QueryValue(AsKey(key_), WideFromUtf8(value.first)))
+        return InPlace::NotThere;
+    return SetValue(AsKey(key_), WideFromUtf8(value.first), value.second) ? InPlace::Written : InPlace::Failed;
 }
 
 RegistryStoreFactory WindowsRegistryStoreFactory()

@@ -33,6 +33,9 @@ public:
     void CloseKey() override;
     std::optional<RegistryValue> ReadValue(const std::string& name) override;
     bool WriteValues(const std::vector<NamedValue>& values) override;
+    StoreError LastError() const override;
+    // A registry value is rewritten where it is: the same as a write of that one value.
+    InPlace OverwriteInPlace(const NamedValue& value) override;
 
 private:
     void* key_ = nullptr; // the open HKEY

@@ -293,6 +293,33 @@ TEST_F(RegistryFile, AWriteKeepsWhatAnotherRunWroteSinceTheOpen)
     EXPECT_EQ(other.ReadString("Zprava"), "moje");
 }
 
+TEST_F(RegistryFile, AFlagIsTurnedOffInPlaceWhereverTheKeyGivesIt)
+{
+    // The user's key given twice (an older tool appended it), and the same name in another key.
+    const std::string before = std::string(kHeader) +
+                               "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\r\n\"Alarm\"=dword:00000001\r\n"
+                               "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\bob]\n\"Alarm\"=dword:00000001\n"
+                               "\n[HKEY_LOCAL_MACHINE\\software\\orvelin\\tavenor\\ALICE]\n\"alarm\"=dword:00000001\n"
+                               "\"Zprava\"=\"Vstávej\"\n";
+    BeginWith(before);
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, false));
+    EXPECT_EQ(registry.WriteBoolInPlace("Alarm", false), InPlace::Written);
+    std::string after = before;
+    for (const std::size_t at : {after.find("00000001"), after.rfind("00000001")})
+        after.replace(at, 8, "00000000");
+    EXPECT_EQ(ReadBytes(hivePath), after) << "both of alice's, not bob's, and nothing else";
+    EXPECT_FALSE(registry.ReadBool("Alarm"));
+
+    EXPECT_EQ(registry.WriteBoolInPlace("Vcas", true), InPlace::NotThere) << "a value that is not there is not made";
+    // A text of another length cannot be written in place.
+    EXPECT_EQ(registry.OpenKey(kUserKey, false), true);
+    EXPECT_EQ(ReadBytes(hivePath), after);
+    BeginWith(std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\alice]\n\"Alarm\"=hex:01\n");
+    ASSERT_TRUE(registry.OpenKey(kUserKey, false));
+    EXPECT_EQ(registry.WriteBoolInPlace("Alarm", false), InPlace::Failed);
+}
+
 TEST_F(RegistryFile, ASetAsideFileIsNeverOverwritten)
 {
     std::filesystem::create_directories(configFolder);

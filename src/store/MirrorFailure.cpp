@@ -1,0 +1,33 @@
+#include "store/MirrorFailure.h"
+
+namespace tavenor {
+
+namespace {
+
+std::string Why(os::StoreError error)
+{
+    switch (error) {
+    case os::StoreError::DiskFull: return "na disku není místo";
+    case os::StoreError::ReadOnly: return "složka s nastavením je jen pro čtení";
+    case os::StoreError::NoPermission: return "do složky s nastavením nelze zapisovat (přístup odepřen)";
+    case os::StoreError::None:
+    case os::StoreError::Other: break;
+    }
+    return "zápis do souboru s nastavením selhal";
+}
+
+} // namespace
+
+std::string MirrorFailureText(const MirrorFailure& failure)
+{
+    std::string text = failure.armed
+                           ? "Alarm je nastaven, ale nepodařilo se ho uložit: " + Why(failure.error) +
+                                 ".\nSkončí-li program nečekaně, alarm se při příštím spuštění neobnoví."
+                           : "Alarm je zrušen, ale zrušení se nepodařilo uložit: " + Why(failure.error) + ".";
+    if (failure.olderAlarmMayReturn)
+        text += "\nPři příštím spuštění se může vrátit dříve uložený alarm.";
+    text += "\nUložit se to program pokusí znovu při každé změně alarmu a při ukončení.";
+    return text;
+}
+
+} // namespace tavenor
