@@ -102,6 +102,11 @@ SavedAlarm::Kept SavedAlarm::KeptOf(const AlarmRecord& record, int cancelled)
                 record.AlarmAt, record.ArmedAt,        record.WarningLead,  record.Kind};
 }
 
+bool SavedAlarm::KeepsPendingAlarm() const
+{
+    return onDisk_ && onDisk_->armed && onDisk_->alarmAt > sysutils::Now();
+}
+
 std::optional<MirrorFailure> SavedAlarm::MirrorAlarm(const AlarmRecord& record, int cancelled)
 {
     const Kept wanted = KeptOf(record, cancelled);

@@ -41,6 +41,10 @@ public:
     // Returns the failure for the user to be told of, once until a store succeeds again.
     std::optional<MirrorFailure> MirrorAlarm(const AlarmRecord& record, int cancelled);
 
+    // Whether the key holds an alarm whose instant lies ahead, as far as this run knows: what the
+    // last restore read or the last store wrote. Nothing known counts as nothing pending.
+    bool KeepsPendingAlarm() const;
+
     // The user's key: "\SOFTWARE\Orvelin\Tavenor\<user>\"; empty when the name cannot be had.
     static std::string UserKey();
 

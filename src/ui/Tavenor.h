@@ -5,6 +5,7 @@
 #include "app/AlarmEngine.h"
 #include "app/AlarmHost.h"
 #include "app/AlarmRecord.h"
+#include "app/AlarmSafeguards.h"
 #include "app/Arming.h"
 #include "app/ScriptDesk.h"
 #include "platform/media/MediaPlayer.h"
@@ -177,11 +178,16 @@ private:
     void SetMainColour(vcl::TColor colour) override { SetColour(colour); }
     void SpreadColour() override;
 
+    // The system's holds (sleep, wake, start at login) follow the alarm and the saved alarm.
+    void FollowAlarmInSystem();
+
     AlarmRecord record_;
     AlarmEngine engine_{record_, *this};
     ScriptDesk scriptDesk_{record_, engine_, *this, *this};
     std::unique_ptr<os::TRegistry> registry_;
     std::unique_ptr<SavedAlarm> savedAlarm_;
+    // Last, so that it lets go of the system's holds first when the window goes.
+    AlarmSafeguards safeguards_;
 };
 
 extern TForm1* Form1;

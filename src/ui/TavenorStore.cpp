@@ -43,6 +43,7 @@ void TForm1::RestoreSavedAlarm()
     // shown and the fields show the present.
     if (restored)
         SetCancelItemVisible(true);
+    FollowAlarmInSystem();
     scriptDesk_.Open(e.Text());
 }
 
@@ -83,16 +84,23 @@ void TForm1::AlarmChanged()
     // hidden window with nothing armed any more), before the store, which may fail.
     Timer1.TickSoon();
     const std::optional<MirrorFailure> failure = savedAlarm_->MirrorAlarm(record_, Cancelled());
+    FollowAlarmInSystem();
     scriptDesk_.Announce();
     // After the announcement: a script hears of the change without waiting for the box's OK.
     if (failure)
         vcl::MessageBoxA(this, MirrorFailureText(*failure), MirrorFailureCaption, vcl::MB_ICONWARNING);
 }
 
+void TForm1::FollowAlarmInSystem()
+{
+    safeguards_.Follow(SafeguardsFor(record_, Cancelled(), savedAlarm_->KeepsPendingAlarm()));
+}
+
 void TForm1::FormClose(vcl::TCloseAction&)
 {
     if (savedAlarm_->StoreAlarm(record_, Cancelled()) == SavedAlarm::StoreResult::KeyNotOpened)
         vcl::ShowMessage("BLA");
+    FollowAlarmInSystem();
     tavenor::SaveColour(os::ProgramFilePath(os::ProgramFile::ColourScheme), Form3->Memo1, *this);
 }
 

@@ -11,11 +11,17 @@ HeadlessPlatform::HeadlessPlatform()
     media::InstallSoundSystem(&sound);
     os::InstallPowerService(&power);
     os::InstallScriptChannel(&scripts);
+    os::InstallSleepInhibitor(&sleepInhibitor);
+    os::InstallWakeTimer(&wakeTimer);
+    os::InstallLoginStart(&loginStart);
 }
 
 HeadlessPlatform::~HeadlessPlatform()
 {
     os::InstallScriptChannel(nullptr);
+    os::InstallLoginStart(nullptr);
+    os::InstallWakeTimer(nullptr);
+    os::InstallSleepInhibitor(nullptr);
     os::InstallPowerService(nullptr);
     media::InstallSoundSystem(nullptr);
     tray::InstallTrayHost(nullptr);

@@ -3,13 +3,15 @@
 #include "platform/headless/FakePower.h"
 #include "platform/headless/FakeScriptChannel.h"
 #include "platform/headless/FakeSound.h"
+#include "platform/headless/FakeSystemHolds.h"
 #include "platform/headless/ScriptedUser.h"
 #include "platform/headless/VirtualLoop.h"
 
 namespace headless {
 
 // The whole headless backend, installed for as long as it lives: virtual clock and loop, the
-// scripted user, fake sound, a fake power manager and a script channel the tests talk through.
+// scripted user, fake sound, a fake power manager, a script channel the tests talk through and
+// the system's holds (sleep, wake, start at login) as fakes.
 class HeadlessPlatform {
 public:
     HeadlessPlatform();
@@ -22,6 +24,9 @@ public:
     FakeSoundSystem sound;
     FakePowerService power{loop};
     FakeScriptChannel scripts;
+    FakeSleepInhibitor sleepInhibitor;
+    FakeWakeTimer wakeTimer;
+    FakeLoginStart loginStart;
 
     // Puts another power manager in place of the fake one (nullptr: back to the fake).
     void UsePowerService(os::PowerService* service);

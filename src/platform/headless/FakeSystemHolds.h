@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/os/LoginStart.h"
+#include "platform/os/SleepInhibitor.h"
+#include "platform/os/WakeTimer.h"
+
+namespace headless {
+
+// The system's holds as the headless backend keeps them: each writes down what it was asked and
+// keeps the state a real system would be left in. Tests of the real holds run the Linux and
+// Windows implementations against mocks instead.
+class FakeSleepInhibitor : public os::SleepInhibitor {
+public:
+    // The reason of the hold now held; std::nullopt: none.
+    std::optional<std::string> held;
+    std::vector<std::string> calls; // "Hold(<reason>)", "Release()"
+
+    void Hold(const std::string& reason) override;
+    void Release() override;
+};
+
+class FakeWakeTimer : public os::WakeTimer {
+public:
+    std::optional<sysutils::TDateTime> at;
+    std::string description;
+    std::vector<std::string> calls; // "Set(<date and time>)", "Clear()"
+
+    void Set(sysutils::TDateTime when, const std::string& what) override;
+    void Clear() override;
+};
+
+class FakeLoginStart : public os::LoginStart {
+public:
+    bool enabled = false;
+    std::vector<std::string> calls; // "Enable()", "Disable()"
+
+    void Enable() override;
+    void Disable() override;
+};
+
+} // namespace headless

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace os {
+
+// Starting the running executable at the user's next login, by an entry that is marked as the
+// program's own. A user's own entry for the program is never changed or removed. Failures are not
+// reported: the program then simply is not started at login.
+class LoginStart {
+public:
+    virtual ~LoginStart() = default;
+    // Makes sure the entry is there and starts this executable.
+    virtual void Enable() = 0;
+    // Takes the program's own entry back; nothing when there is none.
+    virtual void Disable() = 0;
+};
+
+// Installed by the program's main (or a test), not owned; nullptr: the system is not asked.
+void InstallLoginStart(LoginStart* loginStart);
+LoginStart* InstalledLoginStart();
+
+} // namespace os
