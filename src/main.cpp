@@ -9,7 +9,9 @@
 #include "app/ScriptClient.h"
 #include "platform/gstreamer/GstSoundSystem.h"
 #include "platform/logind/LogindPowerService.h"
+#include "platform/logind/LogindSleepInhibitor.h"
 #include "platform/os/ProgramFolders.h"
+#include "platform/posix/XdgLoginStart.h"
 #include "platform/qt/BusScriptLink.h"
 #include "platform/qt/QtPlatform.h"
 #include "ui/Startup.h"
@@ -67,9 +69,17 @@ int main(int argc, char** argv)
     os::LogindPowerService power;
     os::InstallPowerService(&power);
     os::InstallScriptChannel(&platform.ScriptRequests());
+    // What the system does for the alarm: no sleep while a power action waits, a start at login
+    // while the saved alarm is pending.
+    os::LogindSleepInhibitor sleepInhibitor;
+    os::InstallSleepInhibitor(&sleepInhibitor);
+    os::XdgLoginStart loginStart;
+    os::InstallLoginStart(&loginStart);
 
     const int exitCode = tavenor::RunProgram();
 
+    os::InstallLoginStart(nullptr);
+    os::InstallSleepInhibitor(nullptr);
     os::InstallScriptChannel(nullptr);
     os::InstallPowerService(nullptr);
     media::InstallSoundSystem(nullptr);

@@ -4,6 +4,9 @@
 
 #include "app/CommandLine.h"
 #include "platform/mci/MciSoundDevice.h"
+#include "platform/win32/Win32LoginStart.h"
+#include "platform/win32/Win32SleepInhibitor.h"
+#include "platform/win32/Win32WakeTimer.h"
 #include "platform/win32/WindowsRegistryStore.h"
 #include "platform/win32ui/ConsoleAnswer.h"
 #include "platform/win32ui/SingleCopy.h"
@@ -41,9 +44,20 @@ int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
     os::InstallPowerService(&power);
     // The saved alarm in the registry itself; the hive file is the Linux build's.
     os::InstallRegistryStore(os::WindowsRegistryStoreFactory());
+    // What the system does for the alarm: no sleep while a power action waits, a wake for a
+    // budík, a start at login while the saved alarm is pending.
+    os::Win32SleepInhibitor sleepInhibitor;
+    os::InstallSleepInhibitor(&sleepInhibitor);
+    os::Win32WakeTimer wakeTimer;
+    os::InstallWakeTimer(&wakeTimer);
+    os::Win32LoginStart loginStart;
+    os::InstallLoginStart(&loginStart);
 
     const int exitCode = RunProgram();
 
+    os::InstallLoginStart(nullptr);
+    os::InstallWakeTimer(nullptr);
+    os::InstallSleepInhibitor(nullptr);
     os::InstallRegistryStore({});
     os::InstallPowerService(nullptr);
     media::InstallSoundSystem(nullptr);

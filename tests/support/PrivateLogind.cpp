@@ -308,4 +308,29 @@ std::vector<std::string> PrivateLogind::CallsOn(const char* path) const
     return calls;
 }
 
+std::vector<std::string> PrivateLogind::Inhibitors() const
+{
+    std::vector<std::string> inhibitors;
+    if (!mock_)
+        return inhibitors;
+    QDBusMessage ask = QDBusMessage::createMethodCall(LogindName, ManagerPath, ManagerInterface, "ListInhibitors");
+    const QDBusMessage reply = QDBusConnection(QString::fromStdString(busName_)).call(ask, QDBus::Block,
+                                                                                      CallTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        throw std::runtime_error("PrivateLogind: ListInhibitors failed: " + reply.errorMessage().toStdString());
+    // a(ssssuu): what, who, why, mode, user, process.
+    const QDBusArgument list = reply.arguments().constFirst().value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString what, who, why, mode;
+        uint user = 0, process = 0;
+        list.beginStructure();
+        list >> what >> who >> why >> mode >> user >> process;
+        list.endStructure();
+        inhibitors.push_back((what + " " + who + " " + mode + ": " + why).toStdString());
+    }
+    list.endArray();
+    return inhibitors;
+}
+
 } // namespace tavenor::testing

@@ -55,6 +55,9 @@ public:
 
     std::vector<std::string> Calls() const;
     std::vector<std::string> SessionCalls() const;
+    // The inhibitors logind holds now (ListInhibitors), one text per inhibitor:
+    // "<what> <who> <mode>: <why>". An inhibitor goes when its last descriptor is closed.
+    std::vector<std::string> Inhibitors() const;
 
     // Known methods: PowerOff, Reboot, Suspend, Hibernate and GetSession on the manager,
     // Terminate on the session. The error name must be a valid D-Bus error name.

@@ -12,6 +12,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/ProgramFolders.h"
 #include "platform/posix/UserDatabase.h"
+#include "platform/posix/XdgFolders.h"
 
 #ifndef TAVENOR_DATADIR
 #define TAVENOR_DATADIR "/usr/local/share/tavenor"
@@ -45,12 +46,12 @@ std::string SystemExecutablePath()
     }
 }
 
-std::string SystemConfigFolder()
+std::string XdgConfigHome()
 {
     // The XDG rules say a relative XDG_CONFIG_HOME is to be ignored.
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg != nullptr && xdg[0] == '/')
-        return JoinPath(WithoutTrailingSlashes(xdg), kVendorAndProgram);
+        return WithoutTrailingSlashes(xdg);
     std::string home;
     if (const char* fromEnvironment = std::getenv("HOME"); fromEnvironment != nullptr && fromEnvironment[0] == '/')
         home = fromEnvironment;
@@ -58,7 +59,13 @@ std::string SystemConfigFolder()
         home = user->homeFolder;
     if (home.empty())
         return std::string();
-    return JoinPath(WithoutTrailingSlashes(home), std::string(".config/") + kVendorAndProgram);
+    return JoinPath(WithoutTrailingSlashes(home), ".config");
+}
+
+std::string SystemConfigFolder()
+{
+    const std::string base = XdgConfigHome();
+    return base.empty() ? std::string() : JoinPath(base, kVendorAndProgram);
 }
 
 std::string SystemDataFolder([[maybe_unused]] const std::string& executableFolder)

@@ -1,0 +1,166 @@
+#include "platform/win32/Win32WakeTimer.h"
+
+#include <windows.h>
+
+#include <cmath>
+
+#include "platform/sysutils/DateTime.h"
+
+namespace os {
+
+namespace {
+
+void* CreateTimer()
+{
+    return ::CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_MANUAL_RESET, TIMER_ALL_ACCESS);
+}
+
+int SetTimer(void* timer, long long dueUtc)
+{
+    LARGE_INTEGER due;
+    due.QuadPart = dueUtc; // positive: an absolute time
+    // A success leaves the last error alone unless the machine cannot resume from the timer.
+    ::SetLastError(ERROR_SUCCESS);
+    return ::SetWaitableTimer(timer, &due, 0, nullptr, nullptr, TRUE);
+}
+
+int CancelTimer(void* timer)
+{
+    return ::CancelWaitableTimer(timer);
+}
+
+unsigned long LastError()
+{
+    return ::GetLastError();
+}
+
+int CloseTheHandle(void* handle)
+{
+    return ::CloseHandle(handle);
+}
+
+struct Callback {
+    void (*fired)(void*);
+    void* context;
+};
+
+void CALLBACK WaitDone(void* parameter, BOOLEAN)
+{
+    const Callback* callback = static_cast<Callback*>(parameter);
+    callback->fired(callback->context);
+}
+
+// The callback's pair lives beside the wait handle; both go at unwatch.
+struct Watch {
+    HANDLE wait = nullptr;
+    Callback callback{};
+};
+
+void* WatchTimer(void* timer, void (*fired)(void*), void* context)
+{
+    auto* watch = new Watch;
+    watch->callback = {fired, context};
+    if (!::RegisterWaitForSingleObject(&watch->wait, timer, &WaitDone, &watch->callback, INFINITE,
+                                       WT_EXECUTEONLYONCE)) {
+        delete watch;
+        return nullptr;
+    }
+    return watch;
+}
+
+void Unwatch(void* handle)
+{
+    auto* watch = static_cast<Watch*>(handle);
+    ::UnregisterWaitEx(watch->wait, INVALID_HANDLE_VALUE);
+    delete watch;
+}
+
+long long LocalToUtc(int year, int month, int day, int hour, int minute, int second, int millisecond)
+{
+    SYSTEMTIME local{};
+    local.wYear = static_cast<WORD>(year);
+    local.wMonth = static_cast<WORD>(month);
+    local.wDay = static_cast<WORD>(day);
+    local.wHour = static_cast<WORD>(hour);
+    local.wMinute = static_cast<WORD>(minute);
+    local.wSecond = static_cast<WORD>(second);
+    local.wMilliseconds = static_cast<WORD>(millisecond);
+    SYSTEMTIME utc{};
+    FILETIME file{};
+    if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !::SystemTimeToFileTime(&utc, &file))
+        return 0;
+    return static_cast<long long>((static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime);
+}
+
+} // namespace
+
+Win32WakeCalls SystemWakeCalls()
+{
+    return {&CreateTimer, &SetTimer,   &CancelTimer, &LastError, &CloseTheHandle,
+            &WatchTimer,  &Unwatch,    &LocalToUtc,  SystemPowerRequestCalls()};
+}
+
+Win32WakeTimer::Win32WakeTimer(Win32WakeCalls calls) : calls_(calls) {}
+
+Win32WakeTimer::~Win32WakeTimer()
+{
+    Clear();
+}
+
+void Win32WakeTimer::Set(sysutils::TDateTime at, const std::string& description)
+{
+    Clear();
+    const sysutils::CalendarDate date = sysutils::DecodeDate(at);
+    const sysutils::TimeOfDay time = sysutils::DecodeTime(at);
+    const long long due =
+        calls_.localToUtc(date.year, date.month, date.day, time.hour, time.minute, time.second, time.millisecond);
+    if (due <= 0)
+        return;
+    timer_ = calls_.createTimer();
+    if (!timer_)
+        return;
+    const bool set = calls_.setTimer(timer_, due) != 0;
+    // Set, but the machine cannot be woken by it: the alarm works as it did without it.
+    if (!set || calls_.lastError() == ERROR_NOT_SUPPORTED) {
+        Clear();
+        return;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        description_ = description;
+    }
+    wait_ = calls_.watch(timer_, &Fired, this);
+}
+
+void Win32WakeTimer::Fired(void* context)
+{
+    auto* self = static_cast<Win32WakeTimer*>(context);
+    const std::lock_guard<std::mutex> lock(self->mutex_);
+    if (!self->afterWake_)
+        self->afterWake_ = std::make_unique<Win32PowerRequest>(self->calls_.power, self->description_);
+}
+
+void Win32WakeTimer::Clear()
+{
+    // The watch goes first: after it no callback runs, so the request it took is the last one.
+    if (wait_) {
+        calls_.unwatch(wait_);
+        wait_ = nullptr;
+    }
+    if (timer_) {
+        calls_.cancelTimer(timer_);
+        calls_.closeHandle(timer_);
+        timer_ = nullptr;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    afterWake_.reset();
+    description_.clear();
+}
+
+bool Win32WakeTimer::HoldingAfterWake()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return afterWake_ != nullptr;
+}
+
+} // namespace os
