@@ -14,6 +14,7 @@
 #include "platform/posix/XdgLoginStart.h"
 #include "platform/qt/BusScriptLink.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/systemd/SystemdWakeTimer.h"
 #include "ui/Startup.h"
 
 int main(int argc, char** argv)
@@ -69,16 +70,19 @@ int main(int argc, char** argv)
     os::LogindPowerService power;
     os::InstallPowerService(&power);
     os::InstallScriptChannel(&platform.ScriptRequests());
-    // What the system does for the alarm: no sleep while a power action waits, a start at login
-    // while the saved alarm is pending.
+    // What the system does for the alarm: no sleep while a power action waits, a wake for a
+    // budík, a start at login while the saved alarm is pending.
     os::LogindSleepInhibitor sleepInhibitor;
     os::InstallSleepInhibitor(&sleepInhibitor);
+    os::SystemdWakeTimer wakeTimer;
+    os::InstallWakeTimer(&wakeTimer);
     os::XdgLoginStart loginStart;
     os::InstallLoginStart(&loginStart);
 
     const int exitCode = tavenor::RunProgram();
 
     os::InstallLoginStart(nullptr);
+    os::InstallWakeTimer(nullptr);
     os::InstallSleepInhibitor(nullptr);
     os::InstallScriptChannel(nullptr);
     os::InstallPowerService(nullptr);
