@@ -95,6 +95,8 @@ Section "Uninstall"
 
   SetRegView 64
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The start at login the program wrote while an alarm was saved: it would start nothing now.
+  DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "Tavenor"
   ; The saved alarms under Software\Orvelin\Tavenor\<user> are the users' and stay.
   DetailPrint "Uložený alarm a barva pozadí zůstávají zachovány."
 SectionEnd

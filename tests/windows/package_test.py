@@ -10,7 +10,8 @@ own, made here and removed at the end (its wineserver stopped first, for that pr
   Start-menu entry "Tavenor";
 - the installed program starts, and closed by its close box it stores the colour in
   %APPDATA%\\Orvelin\\Tavenor\\Color.dat, not in Program Files;
-- the uninstaller, silently, removes the program and its entry and leaves Color.dat;
+- the uninstaller, silently, removes the program, its entry and the Run value of the start at
+  login, and leaves Color.dat;
 - the portable zip unpacked into a folder with Czech letters runs there and keeps Color.dat
   beside the executable.
 
@@ -84,7 +85,12 @@ def main():
         check(len(colours) == 1, "the installed program keeps Color.dat in %APPDATA%\\Orvelin\\Tavenor")
         check(not os.path.exists(os.path.join(installed, "Color.dat")), "and writes nothing into Program Files")
 
+        # The start at login, as the program writes it while an alarm is saved.
+        run_key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+        check(wine(env, "reg", "add", run_key, "/v", "Tavenor", "/t", "REG_SZ", "/d",
+                   '"C:\\Program Files\\Tavenor\\tavenor.exe"', "/f") == 0, "a Run value as the program writes it")
         check(wine(env, "C:\\Program Files\\Tavenor\\uninstall.exe", "/S") == 0, "the uninstaller runs silently")
+        check(wine(env, "reg", "query", run_key, "/v", "Tavenor") != 0, "and the Run value \"Tavenor\"")
         check(not os.path.exists(installed), "the uninstaller removes the program's folder")
         check(not os.path.exists(start_menu), "and the Start-menu entry")
         check(len(colours) == 1 and os.path.isfile(colours[0]), "and leaves the user's Color.dat")
