@@ -212,6 +212,7 @@ TEST_F(SystemHoldsTest, EachHoldIsTakenAndLetGoAtItsMoments)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.moment);
         BeginHiveAgain();
+        KeepSavedColour(); // some rows' runs end without the close
         SetClock(TuesdayTenAm);
         Start();
         row.steps();
