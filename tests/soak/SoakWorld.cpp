@@ -233,6 +233,8 @@ void SoakWorld::AfterTermination(CloseKind close)
                  sysutils::IntToStr(colour_));
     }
     Stop();
+    if (platform_->sleepInhibitor.held || platform_->wakeTimer.at)
+        Fail("the program ended holding off sleep or with a wake set");
     // The program stays off a while before the user starts it again.
     platform_->loop.AdvanceBy(std::chrono::minutes(30 * Roll(4)));
     Start();
@@ -387,6 +389,15 @@ void SoakWorld::CheckInvariants(bool afterAdvance)
     if (!Running())
         return;
     const AlarmRecord& record = Main().Record();
+    // The system's holds follow the alarm: sleep while a log-off, restart or power-off waits, a
+    // wake for a budík that is not a sleep itself.
+    const bool live = record.Armed && Main().Tag() == 0;
+    const bool closing = record.Kind == atLogOff || record.Kind == atRestart || record.Kind == atPowerOff;
+    if (platform_->sleepInhibitor.held.has_value() != (live && closing))
+        Fail(std::string("sleep is ") + (live && closing ? "not held off" : "held off") + " against the alarm");
+    const bool wakes = live && record.AtSetTime && record.Kind != atStandby && record.Kind != atHibernate;
+    if (platform_->wakeTimer.at.has_value() != wakes)
+        Fail(std::string("the wake timer is ") + (wakes ? "not set" : "set") + " against the alarm");
     if (record.Armed != armed_)
         Fail(std::string("the record is ") + (record.Armed ? "armed" : "not armed") + " against the model");
     const bool itemExpected = armed_ && cancelItemOffered_ && !cancelledInWarning_;
