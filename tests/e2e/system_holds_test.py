@@ -218,6 +218,9 @@ def armed_power_off_then_cancelled(desktop, executable, mocks):
     print("the autostart entry as written (%s):\n%s" % (entry_path(desktop), text))
     check(text is not None and "X-Tavenor-Saved-Alarm=true\n" in text, "the program's own entry is there")
     check(exec_argv(text) == [executable], "the entry starts this executable: %r" % exec_argv(text))
+    valid = subprocess.run(["desktop-file-validate", entry_path(desktop)], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True, timeout=30)
+    check(valid.returncode == 0 and not valid.stdout.strip(), "desktop-file-validate passes:\n" + valid.stdout)
 
     desktop.tray_menu(["Down", "Down", "Return"])  # "Zrušit alarm"
     question = desktop.window(app, "Zrušení alarmu", timeout=10)
