@@ -6,6 +6,7 @@
 #include "platform/os/Utf8.h"
 #include "platform/sysutils/Exceptions.h"
 #include "platform/sysutils/Conversions.h"
+#include "platform/vcl/StringList.h"
 
 namespace tavenor {
 
@@ -70,6 +71,16 @@ void SaveColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target)
 {
     memo.SetText(sysutils::IntToStr(target.MainColour()));
     memo.SaveLinesToFile(path);
+}
+
+bool StoreColourNow(const std::string& path, ColourTarget& target)
+{
+    try {
+        vcl::WriteTextFile(path, sysutils::IntToStr(target.MainColour()));
+        return true;
+    } catch (const sysutils::Exception&) {
+        return false;
+    }
 }
 
 } // namespace tavenor

@@ -33,4 +33,10 @@ void LoadColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target)
 // Save: the colour as a signed decimal number, no line end; throws EFCreateError.
 void SaveColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target);
 
+// The same bytes with the same file rules, written when the colour changes, so that a lost display
+// or a crash keeps it as the close would have: not through the memo, which may be showing the
+// alarm's message then. False when the file could not be written; the close tries again and
+// reports it.
+bool StoreColourNow(const std::string& path, ColourTarget& target);
+
 } // namespace tavenor

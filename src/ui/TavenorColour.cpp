@@ -30,9 +30,12 @@ void TForm1::SpreadColour()
 void TForm1::ComboBox4Click()
 {
     vcl::TColor colour{};
-    if (ColourOfItem(ComboBox4.ItemIndex(), colour))
+    const bool changed = ColourOfItem(ComboBox4.ItemIndex(), colour) && colour != Colour();
+    if (changed)
         SetColour(colour);
     SpreadColour();
+    if (changed)
+        StoreColourNow(os::ProgramFilePath(os::ProgramFile::ColourScheme), *this);
 }
 
 } // namespace tavenor

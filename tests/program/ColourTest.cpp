@@ -1,5 +1,5 @@
 // The background colour of the four windows: picked from the list, read from Color.dat at the
-// first show, written back at the close.
+// first show, written back at each change and at the close.
 
 #include <filesystem>
 
@@ -22,20 +22,23 @@ TEST_F(ColourTest, AFirstRunCreatesAnEmptyFileAndTheCloseWritesSkyBlue)
     EXPECT_EQ(ReadFile(ColourFile()), "15780518") << "a signed decimal number and no line end";
 }
 
-TEST_F(ColourTest, PickingChangesOnlyTheColoursAndTheCloseWritesThem)
+TEST_F(ColourTest, PickingChangesTheColoursAndTheFileAtOnceAndTheCloseWritesThemAgain)
 {
     Start();
     const struct {
         int item;
         vcl::TColor colour;
-    } picks[] = {{2, vcl::clScrollBar}, {3, vcl::clMoneyGreen}, {4, vcl::clInfoBk}, {0, vcl::clBtnFace}};
+        const char* file;
+    } picks[] = {{2, vcl::clScrollBar, "-2147483648"}, {3, vcl::clMoneyGreen, "12639424"},
+                 {4, vcl::clInfoBk, "-2147483624"}, {0, vcl::clBtnFace, "-2147483633"}};
     for (const auto& pick : picks) {
         Main().ComboBox4.UserPick(pick.item);
         ExpectColours(pick.colour);
-        EXPECT_EQ(ReadFile(ColourFile()), "") << "the file changes only at the close";
+        EXPECT_EQ(ReadFile(ColourFile()), pick.file) << "the file follows the pick, as the close writes it";
     }
     Main().ComboBox4.UserPick(-1);
     ExpectColours(vcl::clBtnFace); // no item: the colour stays
+    EXPECT_EQ(ReadFile(ColourFile()), "-2147483633");
 
     Main().ComboBox4.UserPick(0);
     Main().UserCloseBox();
@@ -45,6 +48,17 @@ TEST_F(ColourTest, PickingChangesOnlyTheColoursAndTheCloseWritesThem)
     Restart();
     EXPECT_EQ(Main().ComboBox4.ItemIndex(), 0) << "Klasická is selected at the next start";
     ExpectColours(vcl::clBtnFace);
+}
+
+TEST_F(ColourTest, APickedColourOutlivesAnEndWithoutTheCloseAndLeavesTheShownMessageAlone)
+{
+    Start();
+    Form3->Memo1.SetText("Porada v 10:00"); // the notice shows an alarm's message
+    Main().ComboBox4.UserPick(3);
+    EXPECT_EQ(Form3->Memo1.Text(), "Porada v 10:00") << "the message stays as it is";
+    Restart(); // the display went: no close
+    ExpectColours(vcl::clMoneyGreen);
+    EXPECT_EQ(Main().ComboBox4.ItemIndex(), 3) << "Zelená is selected at the next start";
 }
 
 TEST_F(ColourTest, ANumberInTheFileColoursAllFourWindowsAndSelectsItsItem)
@@ -189,7 +203,6 @@ TEST_F(ColourTest, APowerActionWhoseCloseFailsAtTheColourRequestsNothing)
 TEST_F(ColourTest, AFirstRunEndedByTheKonecButtonLeavesAnEmptyFileThatTheNextStartReports)
 {
     Start();
-    Main().ComboBox4.UserPick(0);
     Main().BitBtn2.UserClick();
     ASSERT_FALSE(Running());
     EXPECT_EQ(ReadFile(ColourFile()), "") << "the button stores nothing";

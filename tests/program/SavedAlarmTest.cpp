@@ -359,7 +359,6 @@ TEST_F(SavedAlarmTest, TheSavedAlarmIsReadAtMostOncePerRun)
 TEST_F(SavedAlarmTest, AWriteThatFailsStopsTheCloseAndKeepsTheWindow)
 {
     Start();
-    Main().ComboBox4.UserPick(0); // "Klasická"
     os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::WriteTemporary, 1});
     ExpectError("Failed to set data for 'Alarm'.");
     Main().UserCloseBox();
@@ -370,7 +369,7 @@ TEST_F(SavedAlarmTest, AWriteThatFailsStopsTheCloseAndKeepsTheWindow)
     Main().UserCloseBox();
     EXPECT_FALSE(Running()) << "a second close goes through";
     EXPECT_FALSE(Hive().ReadBool("Alarm"));
-    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "-2147483633");
+    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "15780518");
 }
 
 // A kill (Restart without a close) after each change: the key already says what the close would.

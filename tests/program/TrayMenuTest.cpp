@@ -316,11 +316,13 @@ TEST_F(TrayMenuTest, TheKonecButtonEndsAtOnceWithoutStoring)
     ArmClockAlarm(at, "Uloženo při aktivaci");
     const std::string hiveAfterArming = ReadFile(HivePath());
     Main().ikona.ShowMainForm();
-    Main().ComboBox4.UserPick(3); // another colour, which a close would store
+    Main().ComboBox4.UserPick(3); // another colour, stored as it is picked
+    const std::string colourPicked = ReadFile(ProgramFolderFile("Color.dat"));
+    EXPECT_NE(colourPicked, colourBefore);
     Main().BitBtn2.UserClick();
     EXPECT_FALSE(Running());
     EXPECT_EQ(ReadFile(HivePath()), hiveAfterArming) << "the close handler did not run: nothing more was stored";
-    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), colourBefore) << "and Color.dat keeps what it held";
+    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), colourPicked) << "and Color.dat keeps what the pick wrote";
 
     Restart();
     EXPECT_TRUE(Main().Record().Armed) << "the alarm, stored when it was armed, is kept as after a crash";
