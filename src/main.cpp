@@ -65,6 +65,7 @@ int main(int argc, char** argv)
     }
 
     platform.SetApplicationIcon(os::ProgramFilePath(os::ProgramFile::ApplicationIcon));
+    platform.ShowNoticesOnTheDesktop(tavenor::ApplicationId);
     media::GstSoundSystem sound;
     media::InstallSoundSystem(&sound);
     os::LogindPowerService power;

@@ -5,6 +5,8 @@
 #include "app/DateTimeText.h"
 #include "app/LateAction.h"
 #include "app/TrayHint.h"
+#include "app/Warning.h"
+#include "platform/os/DesktopNotices.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/vcl/MessageBox.h"
 
@@ -93,6 +95,12 @@ void AlarmEngine::FireAlarm()
 void AlarmEngine::RaiseWarning()
 {
     record_.WarningPending = false;
+    // The desktop's notice goes beside the dialog, for a user who cannot see the dialog (behind a
+    // full-screen window). It lasts as long as the dialog's wait, however that ends.
+    const std::string sentence = WarningSentence(record_.Kind).value_or(host_.WarningSentenceShown());
+    const os::ScopedNotice notice({WarningNoticeSummary, WarningNoticeText(sentence, host_.WarningLeadText()),
+                                   WarningNoticeAction},
+                                  [this] { host_.BringWarningToFront(); });
     host_.OpenWarning(record_);
 }
 

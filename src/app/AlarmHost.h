@@ -26,6 +26,12 @@ public:
     virtual void OpenWarning(const AlarmRecord& record) = 0;
     // The warning dialog's hidden lead text, from which its countdown starts.
     virtual void SetWarningLeadText(const std::string& text) = 0;
+    // The warning dialog's lead text, and its sentence as it reads now (what it keeps for a kind
+    // that has none of its own).
+    virtual std::string WarningLeadText() = 0;
+    virtual std::string WarningSentenceShown() = 0;
+    // Brings the open warning dialog to the front; nothing when it is not showing.
+    virtual void BringWarningToFront() = 0;
     // Hides the warning dialog without a result; nothing when it is not showing.
     virtual void HideWarning() = 0;
     virtual void SetTrayHint(const std::string& hint) = 0;

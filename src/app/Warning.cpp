@@ -18,6 +18,15 @@ std::optional<std::string> WarningSentence(std::int32_t kind)
     }
 }
 
+std::string WarningNoticeText(const std::string& sentence, const std::string& lead)
+{
+    const std::string blanks(19, ' ');
+    const std::size_t run = sentence.find(blanks);
+    if (run == std::string::npos)
+        return sentence;
+    return sentence.substr(0, run) + " " + lead + " " + sentence.substr(run + blanks.size());
+}
+
 WarningLayout LayOutWarning(int sentenceWidth)
 {
     // 163 is the span of the two buttons: 88 from the first one's left edge to the second's, plus

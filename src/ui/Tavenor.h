@@ -152,6 +152,9 @@ private:
     void RunPowerAction(std::int32_t kind) override;
     void OpenWarning(const AlarmRecord& record) override;
     void HideWarning() override;
+    std::string WarningLeadText() override;
+    std::string WarningSentenceShown() override;
+    void BringWarningToFront() override;
     void SetTrayHint(const std::string& hint) override;
     void AlarmChanged() override;
     int Cancelled() override { return Tag(); }

@@ -89,6 +89,22 @@ void TForm1::HideWarning()
     Form2->Hide();
 }
 
+std::string TForm1::WarningLeadText()
+{
+    return Form2->Edit1.Text();
+}
+
+std::string TForm1::WarningSentenceShown()
+{
+    return Form2->Label1.Caption();
+}
+
+void TForm1::BringWarningToFront()
+{
+    if (Form2->Visible())
+        Form2->Show();
+}
+
 void TForm1::SetTrayHint(const std::string& hint)
 {
     ikona.SetHint(hint);

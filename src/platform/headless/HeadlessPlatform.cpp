@@ -14,6 +14,7 @@ HeadlessPlatform::HeadlessPlatform()
     os::InstallSleepInhibitor(&sleepInhibitor);
     os::InstallWakeTimer(&wakeTimer);
     os::InstallLoginStart(&loginStart);
+    os::InstallDesktopNotices(&notices);
 }
 
 HeadlessPlatform::~HeadlessPlatform()
@@ -22,6 +23,7 @@ HeadlessPlatform::~HeadlessPlatform()
     os::InstallLoginStart(nullptr);
     os::InstallWakeTimer(nullptr);
     os::InstallSleepInhibitor(nullptr);
+    os::InstallDesktopNotices(nullptr);
     os::InstallPowerService(nullptr);
     media::InstallSoundSystem(nullptr);
     tray::InstallTrayHost(nullptr);

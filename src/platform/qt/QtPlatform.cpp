@@ -26,6 +26,7 @@
 #include "platform/qt/ComboBoxPeer.h"
 #include "platform/qt/EditPeer.h"
 #include "platform/qt/FormPeer.h"
+#include "platform/qt/FreedesktopNotices.h"
 #include "platform/qt/GroupBoxPeer.h"
 #include "platform/qt/LabelPeer.h"
 #include "platform/qt/MemoPeer.h"
@@ -128,6 +129,10 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
 
 QtPlatform::~QtPlatform()
 {
+    if (notices_) {
+        os::InstallDesktopNotices(nullptr);
+        notices_.reset();
+    }
     copy_.reset();
     static_cast<Application*>(app_.get())->onQuit = nullptr;
     session_.reset();
@@ -139,6 +144,12 @@ QtPlatform::~QtPlatform()
     clockChanges_.reset();
     timers_.reset();
     QApplication::removeTranslator(qtTranslator_.get());
+}
+
+void QtPlatform::ShowNoticesOnTheDesktop(const std::string& applicationId)
+{
+    notices_ = std::make_unique<FreedesktopNotices>(applicationId, QDBusConnection::sessionBus());
+    os::InstallDesktopNotices(notices_.get());
 }
 
 CopyClaim QtPlatform::TakeSession(const std::string& applicationId)

@@ -18,6 +18,7 @@ class QTranslator;
 namespace qtbackend {
 
 class CaretRest;
+class FreedesktopNotices;
 class QtTimers;
 class ClockChangeWatch;
 class SessionEvents;
@@ -65,6 +66,9 @@ public:
     std::string SessionRefusal() const;
     // The channel of scripts' requests, after TakeSession.
     os::ScriptChannel& ScriptRequests();
+    // Installs the desktop's notices (os::DesktopNotices) on the session bus, for the application
+    // `applicationId` (its desktop entry and icon), until the platform ends.
+    void ShowNoticesOnTheDesktop(const std::string& applicationId);
     // The windows' and the tray's icon, from the file, or else the program's icon in the desktop
     // theme; false when the file holds no picture.
     bool SetApplicationIcon(const std::string& path);
@@ -104,6 +108,7 @@ private:
     std::unique_ptr<CaretRest> caretRest_;
     std::unique_ptr<SessionEvents> session_;
     std::unique_ptr<SingleCopy> copy_;
+    std::unique_ptr<FreedesktopNotices> notices_;
     std::optional<bool> trayForTesting_;
     int loopDepth_ = 0;
 };

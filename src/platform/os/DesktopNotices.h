@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace os {
+
+// What an urgent notice says: a short summary, the sentence, and the one thing the user can ask
+// of it (the label of its action).
+struct UrgentNotice {
+    std::string summary;
+    std::string body;
+    std::string actionLabel;
+};
+
+// Notices the desktop shows beside the program's windows, where the user sees them even when a
+// window cannot be seen (behind a full-screen one): freedesktop Notifications over the session
+// bus on Linux, the tray icon's balloon on Windows.
+// Does: shows a notice and takes it back; reports the user's choice of its action.
+// Does not: wait for the desktop, report failures, or change anything where no notification
+// service runs (the notice is then simply not seen).
+class DesktopNotices {
+public:
+    using NoticeId = std::uint64_t;
+
+    virtual ~DesktopNotices() = default;
+    // Shows the notice. `onAction` runs in the message loop when the user chooses the notice's
+    // action, until the notice is withdrawn. Returns the notice's id for Withdraw, never 0.
+    virtual NoticeId Show(const UrgentNotice& notice, std::function<void()> onAction) = 0;
+    // Takes the notice back from the desktop; an id withdrawn already, or that the desktop has
+    // closed, is ignored.
+    virtual void Withdraw(NoticeId id) = 0;
+};
+
+void InstallDesktopNotices(DesktopNotices* notices);
+// The installed notices; nullptr when none are (the program then shows no notice).
+DesktopNotices* CurrentDesktopNotices();
+
+// A notice for as long as this object lives: shown by the constructor (when notices are
+// installed), withdrawn by the destructor.
+class ScopedNotice {
+public:
+    ScopedNotice(const UrgentNotice& notice, std::function<void()> onAction);
+    ~ScopedNotice();
+    ScopedNotice(const ScopedNotice&) = delete;
+    ScopedNotice& operator=(const ScopedNotice&) = delete;
+
+private:
+    DesktopNotices* notices_ = nullptr;
+    DesktopNotices::NoticeId id_ = 0;
+};
+
+} // namespace os

@@ -1,0 +1,135 @@
+#include "platform/qt/FreedesktopNotices.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "platform/qt/QtConvert.h"
+
+namespace qtbackend {
+
+namespace {
+
+const QString Service = QStringLiteral("org.freedesktop.Notifications");
+const QString Path = QStringLiteral("/org/freedesktop/Notifications");
+const QString Interface = QStringLiteral("org.freedesktop.Notifications");
+
+// The specification's urgency levels: 0 low, 1 normal, 2 critical.
+constexpr uchar UrgencyCritical = 2;
+// 0: the notice stays until it is taken back.
+constexpr int NeverExpires = 0;
+// The action key of a click on the notice itself; the same action also gets a button of its own.
+const QString DefaultAction = QStringLiteral("default");
+const QString ShowAction = QStringLiteral("show");
+
+} // namespace
+
+FreedesktopNotices::FreedesktopNotices(const std::string& applicationId, QDBusConnection bus)
+    : applicationId_(ToQString(applicationId)), bus_(std::move(bus))
+{
+    // Signals from whichever connection owns the service name now; the ids tell ours apart.
+    bus_.connect(QString(), Path, Interface, QStringLiteral("ActionInvoked"), this,
+                 SLOT(OnActionInvoked(uint, QString)));
+    bus_.connect(QString(), Path, Interface, QStringLiteral("ActivationToken"), this,
+                 SLOT(OnActivationToken(uint, QString)));
+    bus_.connect(QString(), Path, Interface, QStringLiteral("NotificationClosed"), this,
+                 SLOT(OnClosed(uint, uint)));
+}
+
+os::DesktopNotices::NoticeId FreedesktopNotices::Show(const os::UrgentNotice& notice, std::function<void()> onAction)
+{
+    const NoticeId id = ++lastId_;
+    entries_[id].action = std::move(onAction);
+    if (!bus_.isConnected())
+        return id;
+
+    const QString label = ToQString(notice.actionLabel);
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(UrgencyCritical));
+    hints.insert(QStringLiteral("desktop-entry"), applicationId_);
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
+    call << ToQString(notice.summary) << uint(0) << applicationId_ << ToQString(notice.summary)
+         << ToQString(notice.body) << QStringList{DefaultAction, label, ShowAction, label} << hints
+         << int(NeverExpires);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<uint> reply = *finished;
+        const auto entry = entries_.find(id);
+        if (entry == entries_.end())
+            return;
+        if (reply.isError() || reply.value() == 0) {
+            // No service, or one that refused: the notice is simply not there.
+            entries_.erase(entry);
+            return;
+        }
+        entry->second.serverId = reply.value();
+        if (entry->second.withdrawn) {
+            Close(entry->second.serverId);
+            entries_.erase(entry);
+        }
+    });
+    return id;
+}
+
+void FreedesktopNotices::Withdraw(NoticeId id)
+{
+    const auto entry = entries_.find(id);
+    if (entry == entries_.end())
+        return;
+    if (entry->second.serverId == 0) {
+        // The service has not answered yet: the notice goes as soon as it has its number.
+        entry->second.withdrawn = true;
+        entry->second.action = nullptr;
+        return;
+    }
+    Close(entry->second.serverId);
+    entries_.erase(entry);
+}
+
+void FreedesktopNotices::Close(uint serverId)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("CloseNotification"));
+    call << serverId;
+    bus_.asyncCall(call);
+}
+
+FreedesktopNotices::Entry* FreedesktopNotices::ByServerId(uint serverId)
+{
+    for (auto& [id, entry] : entries_)
+        if (entry.serverId == serverId && serverId != 0)
+            return &entry;
+    return nullptr;
+}
+
+void FreedesktopNotices::OnActionInvoked(uint serverId, const QString& actionKey)
+{
+    Entry* entry = ByServerId(serverId);
+    if (!entry || entry->withdrawn || !entry->action || (actionKey != DefaultAction && actionKey != ShowAction))
+        return;
+    // A copy: the action may withdraw the notice.
+    const std::function<void()> action = entry->action;
+    action();
+}
+
+void FreedesktopNotices::OnActivationToken(uint serverId, const QString& token)
+{
+    // On Wayland a window may come to the front only with the compositor's token for the user's
+    // click; Qt's Wayland plugin takes it from the environment when the window asks to be active.
+    if (ByServerId(serverId) && !token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+}
+
+void FreedesktopNotices::OnClosed(uint serverId, uint)
+{
+    // The user or the service closed it: it has nothing left to take back.
+    for (auto entry = entries_.begin(); entry != entries_.end(); ++entry)
+        if (entry->second.serverId == serverId && serverId != 0) {
+            entries_.erase(entry);
+            return;
+        }
+}
+
+} // namespace qtbackend
