@@ -2,6 +2,7 @@
 // an alarm armed from the window with its warning and its message, the tray icon with its hint
 // and menu, and the screenshots of every window kept in the build tree.
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -125,9 +126,14 @@ TEST_F(AlarmAndTrayTest, AnAlarmArmedFromTheWindowWarnsAndThenShowsItsMessage)
     ASSERT_EQ(Form1->ComboBox3.ItemIndex(), 0) << "seconds";
 
     bool warned = false;
+    std::wstring balloonTitle, balloonText;
+    bool balloonTaken = false;
     WhenWindowAppears(L"Upozornění", [&](HWND warning) {
         warned = true;
-        After(300, [warning] {
+        After(300, [&, warning] {
+            balloonTitle = Tray().BalloonTitle();
+            balloonText = Tray().BalloonText();
+            balloonTaken = Tray().BalloonTaken();
             KeepScreenshot(warning, "warning-dialog");
             Click(Window(Form2->BitBtn1)); // OK: the alarm goes ahead
         });
@@ -143,6 +149,13 @@ TEST_F(AlarmAndTrayTest, AnAlarmArmedFromTheWindowWarnsAndThenShowsItsMessage)
     ASSERT_TRUE(RunUntil([] { return IsWindowVisible(Window(*Form3)) != FALSE; }, 8000)) << "the alarm fired its message";
     HWND message = Window(*Form3);
     EXPECT_TRUE(warned) << "the warning came first";
+    std::printf("the warning's balloon: Shell_NotifyIconW(NIM_MODIFY, NIF_INFO, \"%s\", \"%s\", NIIF_WARNING) = %s\n",
+                win32ui::Narrow(balloonTitle).c_str(), win32ui::Narrow(balloonText).c_str(),
+                balloonTaken ? "TRUE" : "FALSE");
+    EXPECT_EQ(balloonTitle, L"Tavenor") << "the tray's balloon stands beside the open warning";
+    EXPECT_EQ(balloonText, L"Upozornění: za 0:00:02 vyprší čas alarmu") << "with the dialog's sentence";
+    EXPECT_TRUE(balloonTaken) << "the shell took the balloon";
+    EXPECT_TRUE(Tray().BalloonText().empty()) << "the balloon went with the dialog";
     EXPECT_FALSE(Form1->Record().Armed);
     EXPECT_EQ(TextOf(Window(Form3->Memo1)), L"Čas vstávat, Jiří!");
     EXPECT_FALSE(IsWindowVisible(Window(*Form1))) << "the main window stays in the tray";
@@ -150,6 +163,48 @@ TEST_F(AlarmAndTrayTest, AnAlarmArmedFromTheWindowWarnsAndThenShowsItsMessage)
     KeepScreenshot(message, "message-dialog");
     Click(Window(Form3->BitBtn1));
     EXPECT_TRUE(RunUntil([&] { return !IsWindowVisible(message); }, 2000)) << "OK closes the message";
+}
+
+TEST_F(AlarmAndTrayTest, AClickOnTheWarningsBalloonBringsTheDialogInFrontOfAnotherWindow)
+{
+    // A timer of 30 seconds with a warning 28 seconds before it: the dialog stays open meanwhile.
+    HWND mode = Window(Form1->ComboBox1);
+    SetFocus(mode);
+    SendMessageW(mode, WM_KEYDOWN, VK_DOWN, 1);
+    Retype(Window(Form1->Edit1), L"0");
+    Retype(Window(Form1->Edit2), L"0");
+    Retype(Window(Form1->Edit3), L"30");
+    Retype(Window(Form1->Edit8), L"28");
+    HWND unit = Window(Form1->ComboBox3);
+    SetFocus(unit);
+    SendMessageW(unit, WM_KEYDOWN, VK_UP, 1);
+
+    HWND cover = nullptr;
+    HWND foregroundBefore = nullptr;
+    HWND foregroundAfter = nullptr;
+    HWND dialog = nullptr;
+    WhenWindowAppears(L"Upozornění", [&](HWND warning) {
+        dialog = warning;
+        After(300, [&] {
+            // Another program's window comes in front (a full-screen video, say).
+            cover = CreateWindowExW(0, L"STATIC", L"Film", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr,
+                                    nullptr, nullptr);
+            SetForegroundWindow(cover);
+            foregroundBefore = GetForegroundWindow();
+            PostMessageW(Tray().Window(), win32ui::TrayPeer::CallbackMessage, 1, NIN_BALLOONUSERCLICK);
+            After(500, [&] {
+                foregroundAfter = GetForegroundWindow();
+                Click(Window(Form2->BitBtn1));
+            });
+        });
+    });
+    Click(Window(Form1->BitBtn1));
+    ASSERT_TRUE(RunUntil([&] { return foregroundAfter != nullptr; }, 8000)) << "the warning opened";
+    ASSERT_TRUE(RunUntil([] { return !IsWindowVisible(Window(*Form2)); }, 3000));
+    EXPECT_EQ(foregroundBefore, cover) << "the other window was in front";
+    EXPECT_EQ(foregroundAfter, dialog) << "a click on the balloon brings the warning to the front";
+    EXPECT_TRUE(Tray().BalloonText().empty()) << "the balloon went with the dialog";
+    DestroyWindow(cover);
 }
 
 TEST_F(AlarmAndTrayTest, TheTrayIconHasItsHintAndMenuAndComesBackWithANewTaskbar)

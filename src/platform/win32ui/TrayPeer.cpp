@@ -29,10 +29,12 @@ TrayPeer::TrayPeer(Win32Platform& platform, tray::TCoolTrayIcon& icon) : platfor
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
     tip_ = CutUtf16(Widen(model_.Tip()), TipUnits);
     Add();
+    platform_.Balloons().SetTray(this);
 }
 
 TrayPeer::~TrayPeer()
 {
+    platform_.Balloons().SetTray(nullptr);
     if (inTray_) {
         NOTIFYICONDATAW data = IconData(0);
         Shell_NotifyIconW(NIM_DELETE, &data);
@@ -73,6 +75,33 @@ void TrayPeer::Update(vcl::Property property)
     NOTIFYICONDATAW data = IconData(NIF_TIP);
     if (!Shell_NotifyIconW(NIM_MODIFY, &data))
         Add(); // the icon was lost (a tray that came late): put it in again
+}
+
+bool TrayPeer::ShowBalloon(const std::wstring& title, const std::wstring& text)
+{
+    NOTIFYICONDATAW data = IconData(NIF_INFO);
+    // The shell's fields hold 63 and 255 units with the closing zero.
+    balloonTitle_ = CutUtf16(title, std::size(data.szInfoTitle) - 1);
+    balloonText_ = CutUtf16(text, std::size(data.szInfo) - 1);
+    balloonTitle_.copy(data.szInfoTitle, std::size(data.szInfoTitle) - 1);
+    balloonText_.copy(data.szInfo, std::size(data.szInfo) - 1);
+    data.dwInfoFlags = NIIF_WARNING;
+    if (!inTray_)
+        Add();
+    balloonTaken_ = Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+    return balloonTaken_;
+}
+
+void TrayPeer::HideBalloon()
+{
+    if (balloonText_.empty())
+        return;
+    balloonTitle_.clear();
+    balloonText_.clear();
+    balloonTaken_ = false;
+    // A balloon with no text is the shell's way to take the one showing away.
+    NOTIFYICONDATAW data = IconData(NIF_INFO);
+    Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 HMENU TrayPeer::BuildMenu(std::vector<vcl::TMenuItem*>& commands) const
@@ -129,6 +158,10 @@ LRESULT CALLBACK TrayPeer::TrayProc(HWND window, UINT message, WPARAM wParam, LP
                 POINT at{};
                 GetCursorPos(&at);
                 peer->ShowMenu(at);
+            } else if (LOWORD(lParam) == NIN_BALLOONUSERCLICK && peer->onBalloonClick) {
+                // A copy: the click may take the balloon's action away.
+                const std::function<void()> click = peer->onBalloonClick;
+                click();
             }
             return 0;
         }

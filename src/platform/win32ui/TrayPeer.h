@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ class Win32Platform;
 // between the two halves of a character. The right button opens the model's popup menu
 // (TrackPopupMenu), built afresh each time from the visible items with their pictures; the left
 // button and a double click do nothing. When Explorer starts again (TaskbarCreated) the icon
-// goes back into the new tray.
+// goes back into the new tray. The icon's balloon (NIF_INFO) carries the program's urgent notices;
+// a click on it runs onBalloonClick.
 class TrayPeer : public vcl::ControlPeer {
 public:
     // The message the shell sends to the tray window about the icon.
@@ -37,6 +39,18 @@ public:
     // How many times the icon was put into a tray.
     int Additions() const { return additions_; }
 
+    // Shows the balloon over the icon, with the warning icon; whether the shell took it. A new
+    // balloon replaces the one before.
+    bool ShowBalloon(const std::wstring& title, const std::wstring& text);
+    // Takes the balloon away, if one is showing.
+    void HideBalloon();
+    // The balloon's texts as last given to the shell; empty when none is showing.
+    const std::wstring& BalloonTitle() const { return balloonTitle_; }
+    const std::wstring& BalloonText() const { return balloonText_; }
+    // Whether the shell took the last balloon.
+    bool BalloonTaken() const { return balloonTaken_; }
+    std::function<void()> onBalloonClick;
+
     // The popup menu as it would open now; commands receives the item of each command id
     // (id n is commands[n - 1]). The caller destroys the menu.
     HMENU BuildMenu(std::vector<vcl::TMenuItem*>& commands) const;
@@ -55,6 +69,9 @@ private:
     bool inTray_ = false;
     int additions_ = 0;
     std::wstring tip_;
+    std::wstring balloonTitle_;
+    std::wstring balloonText_;
+    bool balloonTaken_ = false;
 };
 
 } // namespace win32ui

@@ -11,13 +11,15 @@
 #include "platform/vcl/WidgetSet.h"
 #include "platform/win32ui/Accessibility.h"
 #include "platform/win32ui/GdiCache.h"
+#include "platform/win32ui/TrayBalloons.h"
 #include "platform/win32ui/WinApi.h"
 
 namespace win32ui {
 
 // The native Windows backend, installed for as long as it lives: the real clocks, the message
 // loop (GetMessageW/DispatchMessageW; a modal wait is a nested loop) and its SetTimer timers, the
-// common controls, the system's message box and file dialog, and the tray icon.
+// common controls, the system's message box and file dialog, the tray icon and its balloons for
+// the desktop's notices (os::DesktopNotices).
 // A timer's tick is dispatched from the loop like any message, so it keeps arriving inside every
 // nested loop, the system's own ones too (MessageBoxW, the file dialog, a popup menu): a tick
 // whose handler waits in a box is re-entered by the next one, which the program relies on.
@@ -37,6 +39,8 @@ public:
     int NextControlId() { return ++lastControlId_; }
     // The program's icon from its resources (id 1) at the size asked for; a stock icon without one.
     HICON ProgramIcon(int size) const;
+    // The notices shown as the tray icon's balloons.
+    TrayBalloons& Balloons() { return balloons_; }
     // How deep the loop runs now: 1 in the main loop, more inside modal waits.
     int LoopDepth() const { return loopDepth_; }
 
@@ -71,6 +75,7 @@ private:
     HINSTANCE instance_;
     Accessibility access_;
     GdiCache gdi_;
+    TrayBalloons balloons_;
     HWND hidden_ = nullptr;
     int lastControlId_ = 100;
     int loopDepth_ = 0;
