@@ -24,19 +24,26 @@ sound (MP3, WAV or MIDI), and count down the time left in the
 notification area. The main window also shows the date and whose name
 day it is.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# The debug information goes into a package of its own, tavenor-dbgsym_<version>_<arch>.ddeb, as
+# Debian's automatic debug packages have it: /usr/lib/debug/.build-id/<xx>/<rest>.debug, found by
+# the executable's build ID. CPack strips the executable itself once it has taken the debug
+# information out, so the files must reach it unstripped.
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DebugSymbolsPackage.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orvelin.cz/tavenor")
-# The libraries the executable links (Qt widgets and D-Bus, GStreamer) come from dpkg-shlibdeps.
-# What it loads at run time it must be told: the xcb platform plugin (in libqt6gui6), the Czech Qt
-# translation it installs at start, GStreamer's playbin and its WAV and MP3 elements, and a font
-# with the Czech letters. What only some uses need is recommended: the Wayland platform plugin,
-# and for MIDI sounds the synthesiser's plugins with a General MIDI soundfont.
+# The libraries the executable links (Qt widgets, gui and D-Bus, GStreamer) come from
+# dpkg-shlibdeps, libqt6gui6 with the xcb platform plugin among them. What it loads at run time it
+# must be told: the Czech Qt translation it installs at start, GStreamer's playbin and its WAV and
+# MP3 elements, and a font with the Czech letters. What only some uses need is recommended: the
+# Wayland platform plugin, and for MIDI sounds the synthesiser's plugins with a General MIDI
+# soundfont.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6gui6, qt6-translations-l10n, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-dejavu-core")
+  "qt6-translations-l10n, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, gstreamer1.0-plugins-bad, timgm6mb-soundfont, systemd")
 include(CPack)

@@ -42,6 +42,7 @@ LAYOUT = [
     "usr/share/metainfo/%s.metainfo.xml" % APP_ID,
     "usr/share/dbus-1/interfaces/cz.orvelin.Tavenor1.xml",
     "usr/share/man/man1/tavenor.1.gz",
+    "usr/share/man/cs/man1/tavenor.1.gz",
     "usr/share/doc/tavenor/copyright",
     "usr/share/doc/tavenor/changelog.Debian.gz",
 ]
@@ -76,12 +77,69 @@ def check_control(package):
     for needed in RUN_TIME_PACKAGES:
         check(needed in depends, "the package depends on %s: %r" % (needed, depends))
     check("qt6-qpa-plugins" not in depends, "qt6-qpa-plugins holds no plugin the program uses")
+    doubled = sorted({name for name in depends if depends.count(name) > 1})
+    check(not doubled, "no package is named twice in Depends: %r" % doubled)
     recommends = [d.strip().split(" ")[0] for d in field("Recommends").split(",")]
     for wanted in RECOMMENDED_PACKAGES:
         check(wanted in recommends, "the package recommends %s: %r" % (wanted, recommends))
     check("@" in field("Maintainer"), "the maintainer has an address: %r" % field("Maintainer"))
     print("package %s %s, depends on %s, recommends %s" % (field("Package"), field("Version"), ", ".join(depends),
                                                           ", ".join(recommends)))
+
+
+def check_debug_symbols(package, root):
+    """The debug information in a package of its own, as Debian's automatic -dbgsym packages
+    have it: found by the executable's build ID, and lintian-clean."""
+    folder = os.path.dirname(package)
+    found = glob.glob(os.path.join(folder, "tavenor-dbgsym_*.ddeb"))
+    check(len(found) == 1, "cpack made one debug symbols package, not %r" % found)
+    field = lambda name: run(["dpkg-deb", "-f", found[0], name]).strip()
+    notes = run(["readelf", "-n", os.path.join(root, "usr/bin/tavenor")])
+    build_id = notes.split("Build ID:", 1)[1].split()[0] if "Build ID:" in notes else ""
+    check(build_id and field("Build-Ids") == build_id,
+          "the debug package is for this executable's build ID %r: %r" % (build_id, field("Build-Ids")))
+    check(field("Depends") == "tavenor (= %s)" % field("Version"), "it belongs to its package: %r" % field("Depends"))
+    listing = run(["dpkg-deb", "--contents", found[0]])
+    debug_file = "./usr/lib/debug/.build-id/%s/%s.debug" % (build_id[:2], build_id[2:])
+    check(debug_file in listing, "it holds %s:\n%s" % (debug_file, listing))
+    stripped = run(["file", os.path.join(root, "usr/bin/tavenor")])
+    check(", stripped" in stripped, "the executable in the package itself is stripped: %s" % stripped)
+    # lintian takes a package by its ending: the same file as .deb.
+    as_deb = os.path.join(folder, "dbgsym-for-lintian.deb")
+    shutil.copyfile(found[0], as_deb)
+    out = subprocess.run(["lintian", "--pedantic", "--allow-root", as_deb], stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, text=True, timeout=300).stdout
+    bad = [line for line in out.splitlines() if line[:2] in ("E:", "W:")]
+    check(not bad, "lintian reports nothing wrong in the debug package:\n" + "\n".join(bad))
+    print("debug symbols: %s, %s (build ID %s)" % (os.path.basename(found[0]), debug_file[1:], build_id))
+
+
+def check_manuals(root):
+    """The manual page in English in man1 and in Czech in cs/man1, each rendered by man without
+    a warning."""
+    pages = {"usr/share/man/man1/tavenor.1.gz": ("NAME", "SYNOPSIS", "OPTIONS"),
+             "usr/share/man/cs/man1/tavenor.1.gz": ("JMÉNO", "POUŽITÍ", "VOLBY")}
+    for page, headings in pages.items():
+        shown = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", os.path.join(root, page)],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60,
+                               env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING=""))
+        check(shown.returncode == 0 and not shown.stderr.strip(), "man shows %s without a warning:\n%s" % (page, shown.stderr))
+        for heading in headings:
+            check(heading in shown.stdout, "%s has its %s section" % (page, heading))
+        print("manual page %s: %s" % (page, shown.stdout.strip().splitlines()[0]))
+
+
+def check_entry_languages(root):
+    """English in the desktop entry's untranslated keys, which an English (or any other) menu
+    shows, and Czech under [cs]."""
+    entry = open(os.path.join(root, "usr/share/applications/%s.desktop" % APP_ID), encoding="utf-8").read()
+    keys = dict(line.split("=", 1) for line in entry.splitlines() if "=" in line)
+    czech_letters = set("áčďéěíňóřšťúůýžÁČĎÉĚÍŇÓŘŠŤÚŮÝŽ")
+    for key in ("GenericName", "Comment", "Keywords"):
+        check(key in keys and not czech_letters & set(keys[key]), "%s is in English: %r" % (key, keys.get(key)))
+        translated = keys.get(key + "[cs]", "")
+        check(czech_letters & set(translated), "%s[cs] is in Czech: %r" % (key, translated))
+        print("desktop entry %s=%s, %s[cs]=%s" % (key, keys[key], key, translated))
 
 
 def check_lintian(package):
@@ -228,6 +286,9 @@ def main():
         check_lintian(package)
         check_installable(package)
         root = unpack(package, work)
+        check_debug_symbols(package, root)
+        check_manuals(root)
+        check_entry_languages(root)
         check_metadata(root)
         check_hardening(build, root)
         run_installed(root, out_folder)

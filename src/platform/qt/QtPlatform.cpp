@@ -24,6 +24,7 @@
 #include "platform/qt/CaretRest.h"
 #include "platform/qt/CheckBoxPeer.h"
 #include "platform/qt/ComboBoxPeer.h"
+#include "platform/qt/CzechFillIns.h"
 #include "platform/qt/EditPeer.h"
 #include "platform/qt/FormPeer.h"
 #include "platform/qt/FreedesktopNotices.h"
@@ -115,6 +116,8 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
     translationLoaded_ = qtTranslator_->load(QStringLiteral("qtbase_cs"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (translationLoaded_)
         QApplication::installTranslator(qtTranslator_.get());
+    fillIns_ = std::make_unique<CzechFillIns>();
+    QApplication::installTranslator(fillIns_.get());
     monotonic_ = std::make_unique<QElapsedTimer>();
     monotonic_->start();
     timers_ = std::make_unique<QtTimers>();
@@ -143,6 +146,7 @@ QtPlatform::~QtPlatform()
     caretRest_.reset();
     clockChanges_.reset();
     timers_.reset();
+    QApplication::removeTranslator(fillIns_.get());
     QApplication::removeTranslator(qtTranslator_.get());
 }
 

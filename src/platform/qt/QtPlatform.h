@@ -18,6 +18,7 @@ class QTranslator;
 namespace qtbackend {
 
 class CaretRest;
+class CzechFillIns;
 class FreedesktopNotices;
 class QtTimers;
 class ClockChangeWatch;
@@ -101,6 +102,7 @@ private:
     int argc_;
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QTranslator> qtTranslator_;
+    std::unique_ptr<CzechFillIns> fillIns_;
     bool translationLoaded_ = false;
     std::unique_ptr<QElapsedTimer> monotonic_;
     std::unique_ptr<QtTimers> timers_;

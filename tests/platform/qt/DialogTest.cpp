@@ -4,10 +4,17 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "QtTestSupport.h"
 #include "platform/qt/QtDialogs.h"
@@ -114,6 +121,66 @@ TEST_F(DialogTest, TheFileDialogOpensAtTheLastFileAndGivesTheFullPath)
     WhenOpen<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
     EXPECT_FALSE(dialog.Execute()) << "Cancel";
     EXPECT_EQ(dialog.FileName, folder.filePath(QStringLiteral("budik.mp3")).toStdString()) << "a cancel changes nothing";
+}
+
+// Every text the file dialog shows of its own: labels, buttons and their tips, the actions of its
+// menus, the column heads, and the type of each entry in the folder.
+QStringList DialogTexts(QFileDialog& shown)
+{
+    QStringList texts;
+    for (QLabel* label : shown.findChildren<QLabel*>())
+        texts << label->text();
+    for (QAbstractButton* button : shown.findChildren<QAbstractButton*>())
+        texts << button->text() << button->toolTip();
+    for (QAction* action : shown.findChildren<QAction*>())
+        texts << action->text();
+    for (QTreeView* view : shown.findChildren<QTreeView*>()) {
+        QAbstractItemModel* model = view->model();
+        for (int column = 0; column < model->columnCount(); ++column)
+            texts << model->headerData(column, Qt::Horizontal).toString();
+        const QModelIndex root = view->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row)
+            texts << model->index(row, 2, root).data().toString();
+    }
+    texts.removeAll(QString());
+    texts.removeDuplicates();
+    return texts;
+}
+
+TEST_F(DialogTest, TheFileDialogsOwnTextsAreCzech)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("Zvuky")));
+    QFile sound(folder.filePath(QStringLiteral("budik.mp3")));
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.close();
+    vcl::TOpenDialog dialog(nullptr);
+    dialog.Title = "Otevřít";
+    dialog.FileName = folder.filePath(QStringLiteral("budik.mp3")).toStdString();
+
+    QStringList texts;
+    WhenOpen<QFileDialog>([&](QFileDialog& shown) {
+        // The folder is read on a thread of the model's: its entries come after the dialog opens.
+        QTreeView* view = shown.findChild<QTreeView*>();
+        for (int i = 0; i < 100 && view && view->model()->rowCount(view->rootIndex()) < 2; ++i)
+            QTest::qWait(20);
+        texts = DialogTexts(shown);
+        shown.reject();
+    });
+    dialog.Execute();
+    ASSERT_FALSE(texts.isEmpty());
+    std::string shownTexts;
+    for (const QString& text : texts)
+        shownTexts += "\n  " + text.toStdString();
+    for (const char* english : {"Folder", "Name", "Size", "Type", "Date Modified", "Look in:", "File name:",
+                                "Files of type:", "Back", "Forward", "Parent Directory", "Create New Folder",
+                                "List View", "Detail View", "&Open", "Cancel", "&Delete", "&Rename",
+                                "Show &hidden files", "&New Folder"}) {
+        EXPECT_FALSE(texts.contains(QString::fromLatin1(english)))
+            << "the dialog says \"" << english << "\" in English; it shows:" << shownTexts;
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Složka"))) << "a folder's type is Czech; the dialog shows:" << shownTexts;
 }
 
 } // namespace
