@@ -1,6 +1,14 @@
 #!/usr/bin/python3
 """The real Tavenor program with the desktop shell's services on its session bus.
 
+The StatusNotifierItem tray: a small watcher and host (tests/e2e/sni_host.py) stands for a
+panel that shows tray icons through StatusNotifierItem (KDE Plasma, GNOME's AppIndicator
+extension) rather than XEmbed. The program's icon registers with it; its tooltip names the program
+and, once a kitchen timer is armed, follows the countdown; its menu (com.canonical.dbusmenu) holds
+the tray menu's items in order. Choosing "Obnovit", "Zrušit alarm" and "Konec" through the menu
+does what the tray menu does: the window comes back, the alarm is cancelled after the question,
+and the program stores its state and ends.
+
 Notifications: a notification service (python3-dbusmock's notification_daemon template) runs on
 the desktop's session bus. A kitchen timer is armed with a warning; when the warning dialog opens,
 the program has sent one Notify call: summary "Tavenor", the dialog's sentence as its body,
@@ -15,6 +23,7 @@ Exit status 0 on success, 77 when the accessibility layer cannot start here, 1 o
 """
 
 import os
+import re
 import subprocess
 import sys
 import time
@@ -66,16 +75,17 @@ def describe_notify(args):
                                               for k, v in sorted(hints.items())), int(timeout)))
 
 
-def arm_timer_with_warning(desktop, main, seconds, lead_seconds):
+def arm_timer_with_warning(desktop, main, seconds, lead_seconds=None):
     mode = desktop.by_name(main, "Kdy", "combo box")
     pick(desktop, mode, "Za určitou dobu (minutka)", "Down", desktop.by_name(main, "rok alarmu", "text"))
     desktop.type_into(desktop.by_name(main, "hodiny času alarmu", "text"), "0")
-    desktop.type_into(desktop.by_name(main, "minuty času alarmu", "text"), "0")
-    desktop.type_into(desktop.by_name(main, "vteřiny času alarmu", "text"), str(seconds))
-    set_checked(desktop, desktop.by_name(main, "Upozornit ", "check box"), True)
-    lead = desktop.by_name(main, "jak dlouho před alarmem se má zobrazit upozornění", "text")
-    pick(desktop, desktop.by_name(main, "jednotka upozornění", "combo box"), "sekund", "Up", lead)
-    desktop.type_into(lead, str(lead_seconds))
+    desktop.type_into(desktop.by_name(main, "minuty času alarmu", "text"), str(seconds // 60))
+    desktop.type_into(desktop.by_name(main, "vteřiny času alarmu", "text"), str(seconds % 60))
+    set_checked(desktop, desktop.by_name(main, "Upozornit ", "check box"), lead_seconds is not None)
+    if lead_seconds is not None:
+        lead = desktop.by_name(main, "jak dlouho před alarmem se má zobrazit upozornění", "text")
+        pick(desktop, desktop.by_name(main, "jednotka upozornění", "combo box"), "sekund", "Up", lead)
+        desktop.type_into(lead, str(lead_seconds))
     desktop.press(desktop.by_name(main, "Aktivovat", "push button"))
 
 
@@ -152,8 +162,129 @@ def notification_scenario(desktop, executable):
     return []
 
 
+class TrayItem:
+    """The program's StatusNotifierItem as the host sees it, and its dbusmenu."""
+
+    ITEM = "org.kde.StatusNotifierItem"
+    MENU = "com.canonical.dbusmenu"
+
+    def __init__(self, bus, registered):
+        import dbus
+        self.dbus = dbus
+        service, _, path = registered.partition("/")
+        self.service, self.path = service, "/" + path if path else "/StatusNotifierItem"
+        self.bus = bus
+        self.item = bus.get_object(self.service, self.path)
+
+    def prop(self, name):
+        return self.item.Get(self.ITEM, name, dbus_interface=self.dbus.PROPERTIES_IFACE)
+
+    def tooltip(self):
+        icon, pixmaps, title, text = self.prop("ToolTip")
+        return str(title)
+
+    def menu_items(self):
+        """The menu's items in order: (id, label, visible, separator)."""
+        menu = self.bus.get_object(self.service, self.prop("Menu"))
+        menu.AboutToShow(0, dbus_interface=self.MENU)
+        _, (root_id, root_props, children) = menu.GetLayout(0, -1, [], dbus_interface=self.MENU)
+        items = []
+        for child in children:
+            item_id, props, _ = child
+            items.append((int(item_id), str(props.get("label", "")).replace("_", ""),
+                          bool(props.get("visible", True)), str(props.get("type", "")) == "separator"))
+        return items
+
+    def shown_labels(self):
+        return [("-" if separator else label) for _, label, visible, separator in self.menu_items() if visible]
+
+    def choose(self, label):
+        menu = self.bus.get_object(self.service, self.prop("Menu"))
+        for item_id, item_label, visible, _ in self.menu_items():
+            if item_label == label and visible:
+                menu.Event(item_id, "clicked", self.dbus.Int32(0, variant_level=1), self.dbus.UInt32(0),
+                           dbus_interface=self.MENU)
+                return
+        raise AssertionError("the tray menu has no item %r: %r" % (label, self.menu_items()))
+
+
+TRAY_MENU = ["Minimalizovat", "-", "Vypnout počítač", "Restartovat počítač", "Odhlásit uživatele",
+             "Aktivovat úsporný režim", "Hybernace", "-", "O aplikaci...", "Konec"]
+
+
+def status_notifier_scenario(desktop, executable):
+    import dbus
+    host_log = open(os.path.join(desktop.screenshot_folder, "sni_host.log"), "wb")
+    desktop._spawn(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_host.py")],
+                   env=desktop.env, stdout=host_log, stderr=subprocess.STDOUT)
+    bus = dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+    wait_for("the StatusNotifierItem watcher", lambda: bus.name_has_owner("org.kde.StatusNotifierWatcher"), 15)
+    watcher = bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+    registered = lambda: list(watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                                          dbus_interface=dbus.PROPERTIES_IFACE))
+
+    hive = os.path.join(desktop.config_home, "Orvelin", "Tavenor", "registry.reg")
+    if os.path.exists(hive):
+        os.remove(hive)  # stored by the end of the run before
+    desktop.run_program(executable)
+    app = desktop.application()
+    main = desktop.window(app, MAIN, timeout=30)
+    items = wait_for("the program's icon registered with the watcher", registered, 15)
+    check(len(items) == 1, "one icon, not %r" % items)
+    tray = TrayItem(bus, str(items[0]))
+    icon_name, pixmaps = str(tray.prop("IconName")), tray.prop("IconPixmap")
+    check(icon_name or len(pixmaps) > 0, "the icon has a picture (a name or pixels)")
+    print("registered: %s, status %s, icon %s" % (items[0], tray.prop("Status"),
+                                                  icon_name or "%d pixmaps, %dx%d" % (len(pixmaps), pixmaps[0][0], pixmaps[0][1])))
+    wait_for("the tooltip to name the program", lambda: tray.tooltip() == "Tavenor 1.0 CZ", 5,
+             describe=lambda: "it reads %r" % tray.tooltip())
+    check(tray.shown_labels() == TRAY_MENU, "the menu holds the tray items in order: %r" % tray.shown_labels())
+    # "Zrušit alarm" is hidden with no alarm armed (Qt leaves a hidden item out of the layout).
+    print("menu: %s" % " | ".join(tray.shown_labels()))
+
+    # A kitchen timer of ten minutes: the tooltip counts it down.
+    arm_timer_with_warning(desktop, main, 600)
+    desktop.gone(app, MAIN, timeout=5)
+    first = wait_for("the tooltip to count down", lambda: tray.tooltip() if tray.tooltip() != "Tavenor 1.0 CZ" else None, 5)
+    second = wait_for("the next second", lambda: tray.tooltip() if tray.tooltip() != first else None, 5)
+    check(re.search(r"\d+:\d{2}:\d{2}", first) and re.search(r"\d+:\d{2}:\d{2}", second),
+          "the tooltip shows the time left: %r, %r" % (first, second))
+    print("tooltip: %r, then %r" % (first, second))
+    armed_menu = tray.shown_labels()
+    check(armed_menu[:2] == ["Obnovit", "Zrušit alarm"], "armed: Obnovit and Zrušit alarm lead the menu: %r" % armed_menu)
+
+    tray.choose("Obnovit")
+    wait_for("the main window back after Obnovit", lambda: desktop.showing(main), 10)
+    wait_for("the first item to read Minimalizovat", lambda: tray.shown_labels()[0] == "Minimalizovat", 5)
+    print("Obnovit: the main window is back")
+
+    tray.choose("Zrušit alarm")
+    question = desktop.window(app, "Zrušení alarmu", timeout=10)
+    check("Opravdu chcete zrušit alarm?" in desktop.texts(question), "it asks first: %r" % desktop.texts(question))
+    desktop.press(desktop.by_name(question, "Ano", "push button"))
+    said = wait_for("the cancel said", lambda: [t for t in desktop.texts(desktop.window(app, "Zrušení alarmu"))
+                                                if t == "Alarm byl zrušen."], 10)
+    desktop.press(desktop.by_name(desktop.window(app, "Zrušení alarmu"), "OK", "push button"))
+    desktop.gone(app, "Zrušení alarmu")
+    wait_for("the tooltip to name the program again", lambda: tray.tooltip() == "Tavenor 1.0 CZ", 5)
+    check("Zrušit alarm" not in tray.shown_labels(), "the item goes with the alarm: %r" % tray.shown_labels())
+    print("Zrušit alarm: asked, %r, the item is hidden again" % said[0])
+
+    tray.choose("Konec")
+    try:
+        status = desktop.program.wait(20)
+    except subprocess.TimeoutExpired:
+        raise AssertionError("Konec in the StatusNotifierItem menu did not end the program")
+    check(status == 0, "the program ended with status %d" % status)
+    check(os.path.exists(hive), "Konec stored the alarm state in %s" % hive)
+    wait_for("the icon to leave the watcher", lambda: registered() == [], 10)
+    print("Konec: the program stored its state and ended; the icon is gone")
+    return []
+
+
 def scenario(desktop, executable):
-    return notification_scenario(desktop, executable)
+    notification_scenario(desktop, executable)
+    return status_notifier_scenario(desktop, executable)
 
 
 def main():
