@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -112,6 +113,14 @@ protected:
 
     std::string SinkLine() { return Pactl({"list", "short", "sinks"}); }
 
+    // What the server holds now, as pactl lists it, for the test's output.
+    void Show(const char* when)
+    {
+        const std::string streams = Pactl({"list", "short", "sink-inputs"});
+        std::cout << when << ":\n  pactl list short sink-inputs: " << (streams.empty() ? "(none)\n" : streams)
+                  << "  pactl list short sinks: " << SinkLine();
+    }
+
     std::string Path(const std::string& name) const { return folder_ / name; }
 
     const os::TemporaryFolder folder_{"tavenor-pulse"};
@@ -129,12 +138,14 @@ TEST_F(SoundServerTest, ASoundThatEndsLeavesNoStreamAndTheOutputIdles)
     ASSERT_TRUE(WaitFor([&] { return StreamCount() == 1; }, 3s))
         << "while it plays, the sound is one stream on the server: " << Pactl({"list", "short", "sink-inputs"});
     EXPECT_NE(SinkLine().find("RUNNING"), std::string::npos) << "the sink plays it: " << SinkLine();
+    Show("while the sound plays");
 
     // Nobody asks the device anything after Play, as in the program: the end alone must let go.
     EXPECT_TRUE(WaitFor([&] { return StreamCount() == 0; }, 4s))
         << "the stream is gone once the sound has ended: " << Pactl({"list", "short", "sink-inputs"});
     EXPECT_TRUE(WaitFor([&] { return SinkLine().find("SUSPENDED") != std::string::npos; }, 5s))
         << "with no stream left the output idles: " << SinkLine();
+    Show("after the sound has ended");
 
     EXPECT_FALSE(device.IsPlaying());
     device.Play();
