@@ -89,6 +89,7 @@ def main():
         run_key = "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
         check(wine(env, "reg", "add", run_key, "/v", "Tavenor", "/t", "REG_SZ", "/d",
                    '"C:\\Program Files\\Tavenor\\tavenor.exe"', "/f") == 0, "a Run value as the program writes it")
+        check(wine(env, "reg", "query", run_key, "/v", "Tavenor") == 0, "which the registry holds")
         check(wine(env, "C:\\Program Files\\Tavenor\\uninstall.exe", "/S") == 0, "the uninstaller runs silently")
         check(wine(env, "reg", "query", run_key, "/v", "Tavenor") != 0, "and the Run value \"Tavenor\"")
         check(not os.path.exists(installed), "the uninstaller removes the program's folder")

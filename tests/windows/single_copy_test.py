@@ -13,7 +13,8 @@ prefix only). The program runs portable from a folder of the user's.
   tray, comes back restored and in front; the later start ends at once with status 0;
 - a first copy that does not answer (stopped): the later start says so in a box, after about
   5 s, and ends with status 1;
-- a saved power alarm and two starts: the alarm fires once. The program here is
+- a saved power alarm and two starts: the alarm fires once, and the Run value that starts the
+  program at login is there while the alarm is pending and gone after it fired. The program here is
   tavenor_recording_power.exe, tavenor.exe's entry point with stand-in power calls that write each
   call to a file instead of making it.
 
@@ -223,6 +224,20 @@ def reg_binary(value):
     return "hex:" + ",".join("%02x" % byte for byte in struct.pack("<d", value))
 
 
+def run_value(wine):
+    """The start at login as the registry holds it: the value "Tavenor" under the user's Run key, or
+    None."""
+    status, out = wine.run("reg", "query", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v",
+                           "Tavenor")
+    if status != 0:
+        return None
+    for line in out.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0] == "Tavenor":
+            return parts[2]
+    return None
+
+
 def saved_power_alarm(wine, folder):
     print("== a saved power alarm and two starts ==")
     # A budík to power off in 15 s, as the program keeps it; the instant is the wine clock's
@@ -247,6 +262,10 @@ def saved_power_alarm(wine, folder):
     first = wine.start(program, env)
     try:
         virtual_desktop.wait_for("the first copy", lambda: wine.state() is not None, 20, 0.3)
+        # The restored alarm is pending: the next login is to start this executable.
+        value = run_value(wine)
+        print("     the Run value while the saved alarm is pending: %s" % value)
+        check(value == '"%s"' % program, "the Run value holds the quoted executable (%s)" % value)
         status, _ = wine.run(program, env=env, timeout=30)
         check(status == 0, "the second start hands over and ends (status %d)" % status)
         _, copies = wine.run(wine.probe, "processes", "tavenor")
@@ -255,6 +274,7 @@ def saved_power_alarm(wine, folder):
         time.sleep(max(wait, 0))
         calls = open(log).read().splitlines() if os.path.exists(log) else []
         check(calls == ["ExitWindowsEx 12"], "the power alarm fired once, as power off: %s" % calls)
+        check(run_value(wine) is None, "the fired alarm took the Run value back")
     finally:
         wine.run(wine.close_window, CAPTION, "30")
         if not wait_until_ended(first, 30):
