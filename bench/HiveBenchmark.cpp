@@ -3,6 +3,9 @@
 // 1 GB (past the bound, so set aside). The hive is a real file in a temporary folder, written and
 // flushed as the program writes it.
 //   bench_hive [Google Benchmark options]
+//   bench_hive --write-hive PATH KEYS    writes such a hive of KEYS other keys, with an armed
+//                                        alarm-clock alarm a day after now, for a start of the
+//                                        real program to read (scripts/bench.sh)
 // Besides the times: the hive's size, and the process's peak RSS so far (the cases run from the
 // smallest hive up, so each figure is that of the largest hive yet).
 
@@ -12,6 +15,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -52,7 +57,7 @@ std::string UserKeyLine()
 
 // A hive as one that other programs share: `keys` keys of theirs, three values each, a value of
 // `blob` bytes under one more, and the user's key with an armed alarm a day ahead.
-std::string HiveText(long keys, std::size_t blob)
+std::string HiveText(long keys, std::size_t blob, double now = sysutils::Now())
 {
     std::string text = "Windows Registry Editor Version 5.00\n";
     for (long key = 0; key < keys; ++key) {
@@ -64,7 +69,7 @@ std::string HiveText(long keys, std::size_t blob)
     }
     if (blob > 0)
         text += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Jiný výrobce\\Obrázek]\n\"Data\"=\"" + std::string(blob, 'x') + "\"\n";
-    const double tomorrow = sysutils::Now() + 1;
+    const double tomorrow = now + 1;
     std::string kdy = "hex:";
     const auto* bytes = reinterpret_cast<const unsigned char*>(&tomorrow);
     for (int i = 0; i < 8; ++i) {
@@ -197,6 +202,17 @@ BENCHMARK(BM_StartWith1GBHive)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--write-hive") {
+        // The real program reads the real clock: the alarm is a day after the machine's now
+        // (days since 30.12.1899 in local time, as the hive keeps instants).
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        const double today = static_cast<double>(now + local.tm_gmtoff) / 86400.0 + 25569.0;
+        fs::create_directories(fs::path(argv[2]).parent_path());
+        std::ofstream(argv[2], std::ios::binary | std::ios::trunc) << HiveText(std::atol(argv[3]), 0, today);
+        return 0;
+    }
     FixedClock clock;
     sysutils::InstallClock(&clock);
     benchmark::Initialize(&argc, argv);

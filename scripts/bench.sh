@@ -26,7 +26,8 @@
 #                as a user has it: each program alone on the display, one after the other (only
 #                one window can hold the focus), its window focused as a click would
 #   tick         Google Benchmark of one tick on the headless backend (bench/TickBenchmark.cpp)
-#   hive size    the start's restore and an arming's store against hives of 1,000, 10,000 and
+#   hive size    start-up of the program with a hive of 1,000, 10,000 and 100,000 other keys;
+#                the start's restore and an arming's store against hives of 1,000, 10,000 and
 #                100,000 keys, of 100 MB in one value, and of 1 GB (set aside) (bench/HiveBenchmark.cpp)
 #   simulation   simulated days per second of wall time on the headless backend
 set -euo pipefail
@@ -79,6 +80,9 @@ new_config() {
   folder="$(mktemp -d "$work/config-XXXXXX")"
   if [ "${1:-}" = "armed" ]; then
     XDG_CONFIG_HOME="$folder" "$build/bench/bench_store_alarm"
+  elif [ "${1:-}" = "keys" ]; then
+    # The user's hive among $2 keys of other programs, with an alarm a day ahead to restore.
+    "$build/bench/bench_hive" --write-hive "$folder/Orvelin/Tavenor/registry.reg" "$2"
   fi
   echo "$folder"
 }
@@ -127,6 +131,15 @@ for run in $(seq 1 "$runs"); do
     IFS='|' read -r name title command <<<"$entry"
     start_program "$title" "$command" "$(new_config)"
     echo -e "$name\tstartup_ms\t$started_ms" >>"$samples"
+    stop_program "$started_pid"
+  done
+done
+
+echo "bench: start-up with a hive of 1,000, 10,000 and 100,000 other keys, $runs runs each"
+for run in $(seq 1 "$runs"); do
+  for keys in 1000 10000 100000; do
+    start_program "Tavenor 1.0 CZ" "$build/tavenor" "$(new_config keys "$keys")"
+    echo -e "tavenor\tstartup_ms_keys_$keys\t$started_ms" >>"$samples"
     stop_program "$started_pid"
   done
 done
@@ -273,8 +286,14 @@ print("| one tick, idle (headless), µs | %.2f | | | |" % idle)
 print("| simulated days per second (headless, 500 ms ticks) | %.1f | | | ≥ 5 %s |" % (days, "met" if days >= 5 else "MISSED"))
 
 print()
+print("start-up of the real program to its window mapped, the saved alarm restored from a hive of other keys")
+print("| hive | start-up, ms |")
+print("|---|---|")
+for keys in (1000, 10000, 100000):
+    print("| %s keys | %s |" % (format(keys, ","), figure("tavenor", "startup_ms_keys_%d" % keys)[1]))
+print()
 print("the hive's size: the start's restore of the saved alarm and an arming's store (one save, flushed)")
-print("| hive | size, MB | start, ms | arming, ms | start per 1,000 keys, ms | peak RSS so far, MB |")
+print("| hive | size, MB | start, ms | arming, ms | start per 1,000 keys, ms | peak RSS so far, MB (the starts run first, smallest hive first) |")
 print("|---|---|---|---|---|---|")
 hive = {b["name"]: b for b in json.load(open(hive_json))["benchmarks"] if b.get("run_type") == "iteration"}
 def ms(name):
@@ -284,7 +303,7 @@ for keys in (1000, 10000, 100000):
     start, arm = hive.get("BM_StartWithKeys/%d" % keys), hive.get("BM_ArmWithKeys/%d" % keys)
     if start and arm:
         print("| %s keys | %.1f | %.1f | %.1f | %.2f | %.0f |" % (format(keys, ","), start["hive_MB"], start["real_time"],
-              arm["real_time"], start["real_time"] * 1000 / keys, arm["peak_rss_MB"]))
+              arm["real_time"], start["real_time"] * 1000 / keys, start["peak_rss_MB"]))
 blob_start, blob_arm = hive.get("BM_StartWith100MBValue/iterations:3"), hive.get("BM_ArmWith100MBValue/iterations:3")
 if blob_start and blob_arm:
     print("| 100 MB in one value | %.1f | %.1f | %.1f | | %.0f |" % (blob_start["hive_MB"], blob_start["real_time"],
