@@ -36,7 +36,7 @@ std::string WhenText(TDateTime at)
 
 } // namespace
 
-Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAlarmPending)
+Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAlarmPending, TDateTime now)
 {
     Safeguards wanted;
     wanted.startAtLogin = savedAlarmPending;
@@ -45,7 +45,8 @@ Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAla
     if (const char* action = ActionName(record.Kind))
         wanted.sleepReason = std::string(action) + " dne " + WhenText(record.AlarmAt) + ": do té doby počítač neusne.";
     if (record.AtSetTime && !IsSleep(record.Kind)) {
-        const bool warns = record.WarningPending && record.WarningLead > 0;
+        const bool warns =
+            record.WarningPending && record.WarningLead > 0 && record.AlarmAt - record.WarningLead > now;
         wanted.wakeAt = warns ? record.AlarmAt - record.WarningLead : record.AlarmAt;
         wanted.wakeDescription = std::string("Tavenor: ") + (warns ? "upozornění na budík " : "budík ")
                                  + WhenText(record.AlarmAt);

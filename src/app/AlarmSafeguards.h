@@ -24,10 +24,11 @@ struct Safeguards {
     bool operator==(const Safeguards&) const = default;
 };
 
-// The safeguards an alarm needs: `cancelled` as in the main window's Tag (an alarm cancelled in
-// its warning still counts as armed, but will never fire); `savedAlarmPending` whether the user's
-// key holds an alarm whose instant lies ahead.
-Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAlarmPending);
+// The safeguards an alarm needs at `now`: `cancelled` as in the main window's Tag (an alarm
+// cancelled in its warning still counts as armed, but will never fire); `savedAlarmPending`
+// whether the user's key holds an alarm whose instant lies ahead. A warning whose instant has
+// already passed (a restore shortly before the alarm) wakes for the alarm instead.
+Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAlarmPending, TDateTime now);
 
 // Keeps the system's holds in step with the safeguards wanted, through the system layer's seams
 // (the sleep inhibitor, the wake timer, the start at login) as installed; asks the system only

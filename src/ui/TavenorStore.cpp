@@ -93,7 +93,7 @@ void TForm1::AlarmChanged()
 
 void TForm1::FollowAlarmInSystem()
 {
-    safeguards_.Follow(SafeguardsFor(record_, Cancelled(), savedAlarm_->KeepsPendingAlarm()));
+    safeguards_.Follow(SafeguardsFor(record_, Cancelled(), savedAlarm_->KeepsPendingAlarm(), Now()));
 }
 
 void TForm1::FormClose(vcl::TCloseAction&)

@@ -240,6 +240,7 @@ TEST(SafeguardsForTest, WhatEachAlarmAsksOfTheSystem)
         bool armed;
         bool sleepHeld;
         std::optional<TDateTime> wakeAt;
+        TDateTime now = 46378.0 + 10.0 / 24; // that morning
     };
     const Row rows[] = {
         {"a notice budík wakes for its warning", atNotice, true, true, 0, true, false, at - 5 * OneMinute},
@@ -251,6 +252,8 @@ TEST(SafeguardsForTest, WhatEachAlarmAsksOfTheSystem)
         {"cancelled in the warning: nothing", atPowerOff, true, false, 1, true, false, std::nullopt},
         {"disarmed: nothing", atRestart, true, true, 0, false, false, std::nullopt},
         {"a saved kind the list does not have wakes, holds nothing", 9, true, false, 0, true, false, at},
+        {"a warning whose instant has passed wakes for the alarm", atNotice, true, true, 0, true, false, at,
+         at - 2 * OneMinute},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -261,7 +264,7 @@ TEST(SafeguardsForTest, WhatEachAlarmAsksOfTheSystem)
         record.Armed = row.armed;
         record.AlarmAt = at;
         record.WarningLead = 5 * OneMinute;
-        const Safeguards wanted = SafeguardsFor(record, row.cancelled, /*savedAlarmPending=*/true);
+        const Safeguards wanted = SafeguardsFor(record, row.cancelled, /*savedAlarmPending=*/true, row.now);
         EXPECT_EQ(!wanted.sleepReason.empty(), row.sleepHeld);
         ASSERT_EQ(wanted.wakeAt.has_value(), row.wakeAt.has_value());
         if (row.wakeAt) {
