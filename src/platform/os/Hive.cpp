@@ -38,39 +38,38 @@ std::string FoldRegistryName(const std::string& name)
 
 std::optional<std::size_t> Hive::FindKey(std::string_view path) const
 {
-    const auto [first, last] = index_.equal_range(FoldedHash(path));
-    for (auto at = first; at != last; ++at)
-        if (SameRegistryName(keys_[at->second].path, path))
-            return at->second;
-    return std::nullopt;
+    const std::size_t* found =
+        index_.Find(FoldedHash(path), [&](std::size_t key) { return SameRegistryName(keys_[key].path, path); });
+    if (found == nullptr)
+        return std::nullopt;
+    return *found;
 }
 
 bool Hive::IsAncestor(std::string_view path, std::size_t hash) const
 {
-    const auto [first, last] = ancestors_.equal_range(hash);
-    for (auto at = first; at != last; ++at) {
-        const auto [key, length] = at->second;
-        if (length == path.size() && SameRegistryName(std::string_view(keys_[key].path).substr(0, length), path))
-            return true;
-    }
-    return false;
+    return ancestors_.Find(hash, [&](const Ancestor& above) {
+        return above.length == path.size() &&
+               SameRegistryName(std::string_view(keys_[above.key].path).substr(0, above.length), path);
+    }) != nullptr;
 }
 
 std::size_t Hive::AddKeyAt(const std::string& path)
 {
-    if (const std::optional<std::size_t> found = FindKey(path))
+    const std::size_t hash = FoldedHash(path);
+    if (const std::size_t* found =
+            index_.Find(hash, [&](std::size_t key) { return SameRegistryName(keys_[key].path, path); }))
         return *found;
     const std::size_t position = keys_.size();
     keys_.push_back(Key{path, {}});
-    index_.emplace(FoldedHash(path), position);
+    index_.Insert(hash, position);
     const std::string_view whole(keys_.back().path);
     for (std::size_t slash = whole.rfind('\\'); slash != std::string_view::npos && slash > 0;
          slash = whole.rfind('\\', slash - 1)) {
         const std::string_view above = whole.substr(0, slash);
-        const std::size_t hash = FoldedHash(above);
-        if (IsAncestor(above, hash))
+        const std::size_t aboveHash = FoldedHash(above);
+        if (IsAncestor(above, aboveHash))
             break; // and so are the keys above it
-        ancestors_.emplace(hash, std::make_pair(position, slash));
+        ancestors_.Insert(aboveHash, Ancestor{position, slash});
     }
     return position;
 }
@@ -78,8 +77,8 @@ std::size_t Hive::AddKeyAt(const std::string& path)
 void Hive::ReserveKeys(std::size_t count)
 {
     keys_.reserve(count);
-    index_.reserve(count);
-    ancestors_.reserve(count);
+    index_.Reserve(count);
+    ancestors_.Reserve(count);
 }
 
 bool Hive::KeyExists(const std::string& path) const

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/HashIndex.h"
 #include "platform/os/RegistryValue.h"
 
 namespace os {
@@ -58,13 +59,18 @@ private:
     std::optional<std::size_t> FindValue(std::size_t key, const std::string& name) const;
     bool IsAncestor(std::string_view path, std::size_t hash) const;
 
+    // A key above a given one, named by the place of a key below it and the length of its path.
+    struct Ancestor {
+        std::size_t key = 0;
+        std::size_t length = 0;
+    };
+
     std::vector<Key> keys_;
-    // The keys' places by the hash of their folded paths; a hash is only a hint, the paths compare.
-    std::unordered_multimap<std::size_t, std::size_t> index_;
+    // The keys' places by the hash of their folded paths.
+    HashIndex<std::size_t> index_;
     // Each key above a given key ("HKEY_LOCAL_MACHINE\SOFTWARE" for
-    // "HKEY_LOCAL_MACHINE\SOFTWARE\Orvelin"), which exists without being given: by its hash, the
-    // place of a key below it and its length.
-    std::unordered_multimap<std::size_t, std::pair<std::size_t, std::size_t>> ancestors_;
+    // "HKEY_LOCAL_MACHINE\SOFTWARE\Orvelin"), which exists without being given, by its hash.
+    HashIndex<Ancestor> ancestors_;
     // The keys with more values than a short look covers, by their place.
     std::unordered_map<std::size_t, ValueIndex> valueIndex_;
 };
