@@ -1,0 +1,80 @@
+#!/usr/bin/python3
+"""The real Tavenor program keeps a picked colour when its X server goes: the colour is picked in
+the main window's list (with the mouse and the keyboard, as a user does), Color.dat holds it at
+once, the X server is killed, and what the program leaves in Color.dat is the picked colour.
+
+    /usr/bin/python3 tests/e2e/colour_test.py <tavenor executable> <screenshot folder>
+
+The program runs from a folder of its own (a portable run: the executable copied beside names.dat,
+so Color.dat is there too). Exit status 0 on success, 77 when the accessibility layer cannot start
+here, 1 on a failure.
+"""
+
+import os
+import shutil
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import run_scenario, wait_for  # noqa: E402
+
+MAIN = "Tavenor 1.0 CZ"
+GREY = "-2147483648"  # "Šedá", the item after "Modrá", as Color.dat holds it
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+def portable_copy(executable, folder):
+    os.makedirs(folder)
+    shutil.copy2(executable, os.path.join(folder, "tavenor"))
+    source = os.path.dirname(executable)
+    for data in ("names.dat", "tavenor.png"):
+        if os.path.exists(os.path.join(source, data)):
+            shutil.copy2(os.path.join(source, data), folder)
+    for data in ("bmp", "glyphs"):
+        if os.path.isdir(os.path.join(source, data)):
+            shutil.copytree(os.path.join(source, data), os.path.join(folder, data))
+    return os.path.join(folder, "tavenor")
+
+
+def scenario(desktop, executable):
+    program = portable_copy(executable, os.path.join(desktop.root, "program"))
+    colour_file = os.path.join(os.path.dirname(program), "Color.dat")
+    desktop.run_program(program)
+    app = desktop.application()
+    main = desktop.window(app, MAIN, timeout=30)
+    combo = desktop.by_name(main, "Barva pozadí", "combo box")
+    check(desktop.current_item(combo) == "Modrá", "the first run shows Modrá")
+    wait_for("the first show's empty Color.dat", lambda: os.path.exists(colour_file), 10)
+
+    # A click opens the list; the next item down is picked with the keyboard.
+    extents = combo.queryComponent().getExtents(desktop.atspi.DESKTOP_COORDS)
+    desktop.atspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2, "b1c")
+    time.sleep(0.5)
+    desktop.key("Down")
+    desktop.key("Return")
+    wait_for("Šedá picked", lambda: desktop.current_item(combo) == "Šedá", 10,
+             describe=lambda: "the list shows %r" % desktop.current_item(combo))
+    wait_for("Color.dat holding the picked colour", lambda: open(colour_file).read() == GREY, 5,
+             describe=lambda: "it holds %r" % open(colour_file).read())
+    shot = desktop.screenshot(MAIN, "colour-picked.png")
+
+    # The X server goes, and the program with it, without its close.
+    xvfb = [process for process in desktop.processes if os.path.basename(str(process.args[0])) == "Xvfb"]
+    check(len(xvfb) == 1, "the desktop's X server is found")
+    xvfb[0].send_signal(signal.SIGKILL)
+    desktop.program.wait(30)
+    with open(colour_file) as stored:
+        kept = stored.read()
+    check(kept == GREY, "after the X server went, Color.dat holds the picked colour, not %r" % kept)
+    print("the X server went (the program ended with status %s): Color.dat holds %s, the picked Šedá"
+          % (desktop.program.returncode, kept))
+    return [shot]
+
+
+if __name__ == "__main__":
+    sys.exit(run_scenario(__doc__, scenario))
