@@ -21,6 +21,9 @@ import tempfile
 import time
 import traceback
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from desktop import program_copy  # noqa: E402
+
 LOCK = "cz.orvelin.Tavenor.lock"
 ROUNDS = 40
 PLACES = ("a private runtime folder", "no runtime folder", "a runtime folder others may enter")
@@ -108,8 +111,10 @@ def refused(executable, root, what, plant):
 
 
 def main(argv):
-    executable = argv[1]
     with tempfile.TemporaryDirectory(prefix="tavenor-copy-lock-") as root:
+        # The copies that lose end at their start: a program of the test's own keeps the empty
+        # Color.dat that leaves away from the build tree.
+        executable = program_copy(argv[1], os.path.join(root, "program"))
         started = time.monotonic()
         for round_number in range(ROUNDS):
             for place in PLACES:

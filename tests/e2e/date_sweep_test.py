@@ -107,6 +107,7 @@ def main():
     report = []
     try:
         desktop.start()
+        executable = desktop.own_program(executable)
         for day in DAYS:
             if chosen and day.name not in chosen:
                 continue

@@ -103,6 +103,29 @@ def faketime_missing():
     return not os.path.exists(FAKETIME_LIBRARY)
 
 
+# What the build tree has beside the executable for a run from there.
+PROGRAM_DATA = ("names.dat", "tavenor.png", "bmp", "glyphs")
+
+
+def program_copy(executable, folder):
+    """A copy of the program as the build tree lays it out (the executable and its data beside it)
+    in `folder`, which is made; returns the copy's executable. A program run from the build tree
+    keeps Color.dat beside itself, and a run that ends without its close leaves the file it made
+    empty, which the next start reports as not a number: so each test runs a copy of its own,
+    and no test's run leaves its colour to another, or to a user of the build tree."""
+    source = os.path.dirname(os.path.abspath(executable))
+    os.makedirs(folder, exist_ok=True)
+    copy = os.path.join(folder, os.path.basename(executable))
+    shutil.copy2(executable, copy)
+    for name in PROGRAM_DATA:
+        path = os.path.join(source, name)
+        if os.path.isdir(path):
+            shutil.copytree(path, os.path.join(folder, name))
+        elif os.path.exists(path):
+            shutil.copy2(path, folder)
+    return copy
+
+
 class Desktop:
     def __init__(self, screenshot_folder, size="1024x768", clock=None):
         """`clock`, a FakeClock, is the wall clock of every program started on this desktop; without
@@ -168,6 +191,13 @@ class Desktop:
         shutil.rmtree(self.root, ignore_errors=True)
 
     # The program.
+
+    def own_program(self, executable):
+        """The program this desktop's tests run: a copy of their own of a build tree's program
+        (see program_copy), or an installed program as it is."""
+        if not os.path.exists(os.path.join(os.path.dirname(os.path.abspath(executable)), "names.dat")):
+            return executable
+        return program_copy(executable, os.path.join(self.root, "program"))
 
     def run_program(self, executable, extra_env=None, launcher=()):
         """Starts the program, through `launcher` (an argument vector put before it) when given,
@@ -530,7 +560,7 @@ def run_scenario(doc, scenario, helpers=0, clock=None):
     desktop = Desktop(shots_folder, clock=FakeClock(clock) if clock is not None else None)
     try:
         desktop.start()
-        shots = scenario(desktop, executable, *helper_paths)
+        shots = scenario(desktop, desktop.own_program(executable), *helper_paths)
         if shots:
             print("screenshots: " + ", ".join(shots))
         return 0

@@ -24,6 +24,7 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from desktop import program_copy  # noqa: E402
 from virtual_desktop import DesktopError, VirtualDesktop, find_window, open_display, wait_for  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
@@ -70,15 +71,7 @@ class Case:
         self.program = os.path.join(self.root, "program")
         self.config = os.path.join(self.root, "config", "Orvelin", "Tavenor")
         os.makedirs(self.config)
-        os.makedirs(self.program)
-        source = os.path.dirname(os.path.abspath(executable))
-        shutil.copy2(executable, os.path.join(self.program, "tavenor"))
-        for data in ("names.dat", "tavenor.png"):
-            if os.path.exists(os.path.join(source, data)):
-                shutil.copy2(os.path.join(source, data), self.program)
-        for folder in ("bmp", "glyphs"):
-            if os.path.isdir(os.path.join(source, folder)):
-                shutil.copytree(os.path.join(source, folder), os.path.join(self.program, folder))
+        program_copy(executable, self.program)
         self.hive = os.path.join(self.config, "registry.reg")
         self.colour = os.path.join(self.program, "Color.dat")
         self.user = login_name(NOBODY if as_nobody else os.geteuid())
