@@ -59,7 +59,13 @@ void SoakWorld::RunStep(const Step& step)
     case StepKind::PickColour: {
         const int item = Roll(5);
         main.ComboBox4.UserPick(item);
-        ColourOfItem(item, colour_);
+        // A colour other than the window's is written to Color.dat at once, whatever way the
+        // run ends.
+        if (vcl::TColor picked{}; ColourOfItem(item, picked) && picked != colour_) {
+            colour_ = picked;
+            colourFile_ = ColourFile::Value;
+            colourInFile_ = picked;
+        }
         break;
     }
     case StepKind::HideShow:
