@@ -266,7 +266,7 @@ TEST_F(RunValueTest, TheRunValueHoldsTheQuotedExecutableAndGoesAgain)
 
 TEST_F(RunValueTest, AValueOfTheUsersOwnIsNeverChanged)
 {
-    for (const std::wstring own : {std::wstring(L"\"D:\\Nástroje\\tavenor.exe\" --tichy"), std::wstring(L"jiný")}) {
+    for (const std::wstring& own : {std::wstring(L"\"D:\\Nástroje\\tavenor.exe\" --tichy"), std::wstring(L"jiný")}) {
         PutOwnValue(own);
         Win32LoginStart start("C:\\Program Files\\Tavenor\\tavenor.exe");
         start.Enable();
