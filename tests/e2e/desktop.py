@@ -103,6 +103,8 @@ def faketime_missing():
     return not os.path.exists(FAKETIME_LIBRARY)
 
 
+# The sky blue a first run's close writes to Color.dat.
+FIRST_CLOSE_COLOUR = 15780518
 # What the build tree has beside the executable for a run from there.
 PROGRAM_DATA = ("names.dat", "tavenor.png", "bmp", "glyphs")
 
@@ -194,10 +196,16 @@ class Desktop:
 
     def own_program(self, executable):
         """The program this desktop's tests run: a copy of their own of a build tree's program
-        (see program_copy), or an installed program as it is."""
+        (see program_copy), or an installed program as it is. The copy starts as a program that
+        has run and closed before: its Color.dat holds the first close's colour, so that a test's
+        run that ends without the close (a kill, the "Konec" button) leaves the next start no
+        empty file to report."""
         if not os.path.exists(os.path.join(os.path.dirname(os.path.abspath(executable)), "names.dat")):
             return executable
-        return program_copy(executable, os.path.join(self.root, "program"))
+        copy = program_copy(executable, os.path.join(self.root, "program"))
+        with open(os.path.join(self.root, "program", "Color.dat"), "w") as colour:
+            colour.write(str(FIRST_CLOSE_COLOUR))
+        return copy
 
     def run_program(self, executable, extra_env=None, launcher=()):
         """Starts the program, through `launcher` (an argument vector put before it) when given,
