@@ -86,6 +86,11 @@ echo "== two starts of the program =="
 /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
   /usr/bin/python3 "$top/tests/windows/single_copy_test.py" "$build_dir"
 
+# The command line as a client of the running copy: arming, --stav and --zrusit.
+echo "== the command line =="
+/usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
+  /usr/bin/python3 "$top/tests/windows/command_line_test.py" "$build_dir"
+
 # The installed-run rule for an executable in a folder the user cannot write (Color.dat then goes
 # to %APPDATA%): root writes everywhere, so the test runs as an unprivileged user, in a wine prefix
 # of that user's, from a folder of root's holding the test and names.dat.

@@ -3,12 +3,15 @@
 #include <string>
 
 #include "app/CommandLine.h"
+#include "app/ScriptClient.h"
 #include "platform/mci/MciSoundDevice.h"
 #include "platform/win32/Win32LoginStart.h"
 #include "platform/win32/Win32SleepInhibitor.h"
 #include "platform/win32/Win32WakeTimer.h"
 #include "platform/win32/WindowsRegistryStore.h"
 #include "platform/win32ui/ConsoleAnswer.h"
+#include "platform/win32ui/CopyScriptChannel.h"
+#include "platform/win32ui/CopyScriptLink.h"
 #include "platform/win32ui/SingleCopy.h"
 #include "platform/win32ui/WideText.h"
 #include "platform/win32ui/Win32Platform.h"
@@ -18,9 +21,25 @@ namespace tavenor {
 
 int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
 {
-    if (const auto answer = CommandLineAnswer(win32ui::ProgramArguments())) {
-        win32ui::ShowAnswer(*answer, win32ui::AnswerKind::Information);
+    const CommandLine line = ParseCommandLine(win32ui::ProgramArguments());
+    switch (line.kind) {
+    case CommandLine::Kind::Answer:
+        win32ui::ShowAnswer(line.text, win32ui::AnswerKind::Information);
         return 0;
+    case CommandLine::Kind::Wrong:
+        win32ui::ShowAnswer(WrongCommandLineText(line.text), win32ui::AnswerKind::Error);
+        return WrongUsageStatus;
+    case CommandLine::Kind::Request: {
+        win32ui::CopyScriptLink link(ApplicationId);
+        const ScriptRun run = RunScriptRequest(line.verb, line.request, link);
+        if (!run.out.empty())
+            win32ui::ShowAnswer(run.out, win32ui::AnswerKind::Information);
+        if (!run.err.empty())
+            win32ui::ShowAnswer(run.err, win32ui::AnswerKind::Error);
+        return run.status;
+    }
+    case CommandLine::Kind::Start:
+        break;
     }
 
     win32ui::SingleCopy copy(ApplicationId);
@@ -37,6 +56,9 @@ int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
         return 1;
     }
 
+    // Scripts' requests come over the same window as the later starts.
+    win32ui::CopyScriptChannel scripts(copy);
+    os::InstallScriptChannel(&scripts);
     win32ui::Win32Platform platform(instance);
     media::MciSoundSystem sound;
     media::InstallSoundSystem(&sound);
@@ -59,6 +81,7 @@ int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
     os::InstallWakeTimer(nullptr);
     os::InstallSleepInhibitor(nullptr);
     os::InstallRegistryStore({});
+    os::InstallScriptChannel(nullptr);
     os::InstallPowerService(nullptr);
     media::InstallSoundSystem(nullptr);
     return exitCode;

@@ -8,6 +8,9 @@
 //   window_probe.exe minimize CAPTION     the window's minimize box, as the user presses it
 //   window_probe.exe box CAPTION SECONDS  waits for a message box with the caption, prints its
 //                                         text, presses its OK; exit 1 when none came
+//   window_probe.exe text CAPTION         prints the text of each edit field of the shown
+//                                         top-level window with the caption, one a line (the
+//                                         message window's memo); exit 1 when there is none
 //
 // Output is UTF-8.
 
@@ -83,6 +86,35 @@ int AnswerBox(const wchar_t* caption, DWORD seconds)
     return 0;
 }
 
+BOOL CALLBACK PrintEditText(HWND child, LPARAM found)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    if (_wcsicmp(className, L"EDIT") == 0) {
+        // Asked of the control itself: GetWindowText gives another process's control no text.
+        DWORD_PTR length = 0;
+        SendMessageTimeoutW(child, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+        std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+        DWORD_PTR copied = 0;
+        SendMessageTimeoutW(child, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 2000,
+                            &copied);
+        text.resize(static_cast<std::size_t>(copied));
+        PrintUtf8(text);
+        ++*reinterpret_cast<int*>(found);
+    }
+    return TRUE;
+}
+
+int EditText(const wchar_t* caption)
+{
+    HWND window = FindWindowW(nullptr, caption);
+    if (!window || !IsWindowVisible(window))
+        return 1;
+    int found = 0;
+    EnumChildWindows(window, PrintEditText, reinterpret_cast<LPARAM>(&found));
+    return found > 0 ? 0 : 1;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -98,6 +130,8 @@ int wmain(int argc, wchar_t** argv)
     }
     if (verb == L"minimize")
         return Minimize(argv[2]);
+    if (verb == L"text")
+        return EditText(argv[2]);
     if (verb == L"box")
         return AnswerBox(argv[2], argc > 3 ? static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)) : 30);
     return 2;

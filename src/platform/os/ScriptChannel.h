@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace os {
 
@@ -23,6 +24,7 @@ struct ScriptReply {
         Invalid,  // the request is not one the program understands; `text` says why
         NoCopy,   // no copy of the program runs in the session (only the client side sees this)
         NoAnswer, // a copy runs but gave no answer; `text` says what happened
+        Starting, // a copy runs but takes no requests yet (it is starting); ask again
     };
     Outcome outcome = Outcome::Done;
     ScriptMap values;
@@ -61,5 +63,13 @@ public:
     // until it is the session's copy. False with a Czech reason when it did not come up.
     virtual bool StartProgram(std::string& failure) = 0;
 };
+
+// A request and an answer as texts, for a channel that carries texts (the single-copy window on
+// Windows): the request as a list of texts that no command line gives (a mark, the verb, then each
+// name with its value), the answer's values as one text. Decoding refuses anything else.
+std::vector<std::string> EncodeScriptRequest(ScriptVerb verb, const ScriptMap& request);
+bool DecodeScriptRequest(const std::vector<std::string>& texts, ScriptVerb& verb, ScriptMap& request);
+std::string EncodeScriptValues(const ScriptMap& values);
+bool DecodeScriptValues(const std::string& text, ScriptMap& values);
 
 } // namespace os

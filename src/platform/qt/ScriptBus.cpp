@@ -136,6 +136,7 @@ void ScriptBus::Answer(const Waiting& request)
         return;
     case os::ScriptReply::Outcome::NoCopy:
     case os::ScriptReply::Outcome::NoAnswer:
+    case os::ScriptReply::Outcome::Starting:
         bus.send(request.call.createErrorReply(QLatin1String(FailedError), ToQString(reply.text)));
         return;
     }

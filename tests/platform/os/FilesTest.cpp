@@ -57,5 +57,14 @@ TEST(Files, JoinPathPutsOneSlashBetween)
     EXPECT_EQ(JoinPath("", "names.dat"), "names.dat");
 }
 
+TEST(Files, AbsolutePathJoinsARelativePathToTheCurrentFolder)
+{
+    const std::string relative = AbsolutePath("zvuky/budik.wav");
+    EXPECT_TRUE(std::filesystem::path(relative).is_absolute()) << relative;
+    EXPECT_EQ(std::filesystem::path(relative), std::filesystem::current_path() / "zvuky" / "budik.wav");
+    EXPECT_EQ(AbsolutePath(relative), relative) << "an absolute path stays as it is";
+    EXPECT_EQ(AbsolutePath(""), "") << "no path stays none";
+}
+
 } // namespace
 } // namespace os

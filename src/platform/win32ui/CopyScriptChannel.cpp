@@ -1,0 +1,39 @@
+#include "platform/win32ui/CopyScriptChannel.h"
+
+namespace win32ui {
+
+CopyScriptChannel::CopyScriptChannel(SingleCopy& copy) : copy_(copy)
+{
+    copy_.SetRequestHandler([this](const CopyRequest& request) { return Answer(request); });
+}
+
+CopyScriptChannel::~CopyScriptChannel()
+{
+    copy_.SetRequestHandler({});
+}
+
+void CopyScriptChannel::Serve(os::ScriptServer* server)
+{
+    if (!server && server_)
+        ended_ = true;
+    server_ = server;
+}
+
+CopyReply CopyScriptChannel::Answer(const CopyRequest& request)
+{
+    using Outcome = os::ScriptReply::Outcome;
+    const auto reply = [](Outcome outcome, std::string text) {
+        return CopyReply{static_cast<int>(outcome), std::move(text)};
+    };
+    os::ScriptVerb verb = os::ScriptVerb::Status;
+    os::ScriptMap values;
+    if (!os::DecodeScriptRequest(request, verb, values))
+        return reply(Outcome::Invalid, "požadavek, kterému program nerozumí");
+    if (!server_)
+        return ended_ ? reply(Outcome::NoAnswer, "program končí a požadavky už nepřijímá.")
+                      : reply(Outcome::Starting, "program se teprve spouští.");
+    const os::ScriptReply answer = server_->Answer(verb, values);
+    return reply(answer.outcome, answer.outcome == Outcome::Done ? os::EncodeScriptValues(answer.values) : answer.text);
+}
+
+} // namespace win32ui

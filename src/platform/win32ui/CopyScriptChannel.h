@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/os/ScriptChannel.h"
+#include "platform/win32ui/SingleCopy.h"
+
+namespace win32ui {
+
+// The scripts' channel of the session's first copy on Windows: requests come over the
+// single-copy window (SingleCopy), encoded as os::EncodeScriptRequest has them, and are answered
+// with the outcome as the exit status and the answer's values (or the reason) as the text.
+// Requests that come before the program serves the channel are told it is starting, and the
+// later start asks again; the answer never waits, as the single-copy window requires.
+// Does not: announce changes of the alarm (on Windows nobody listens for them).
+class CopyScriptChannel : public os::ScriptChannel {
+public:
+    explicit CopyScriptChannel(SingleCopy& copy);
+    ~CopyScriptChannel() override;
+    CopyScriptChannel(const CopyScriptChannel&) = delete;
+    CopyScriptChannel& operator=(const CopyScriptChannel&) = delete;
+
+    void Serve(os::ScriptServer* server) override;
+    void AnnounceAlarm(const os::ScriptMap&) override {}
+
+    // One request as the first copy takes it.
+    CopyReply Answer(const CopyRequest& request);
+
+private:
+    SingleCopy& copy_;
+    os::ScriptServer* server_ = nullptr;
+    bool ended_ = false;
+};
+
+} // namespace win32ui

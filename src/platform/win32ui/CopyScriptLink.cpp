@@ -1,0 +1,146 @@
+#include "platform/win32ui/CopyScriptLink.h"
+
+#include "platform/win32ui/SingleCopy.h"
+#include "platform/win32ui/WideText.h"
+#include "platform/win32ui/WinApi.h"
+
+namespace win32ui {
+
+namespace {
+
+using Outcome = os::ScriptReply::Outcome;
+
+// A copy that has just started takes requests once its saved alarm is restored.
+constexpr ULONGLONG StartingWaitMs = 30000;
+constexpr DWORD AskAgainMs = 100;
+
+os::ScriptReply Reply(Outcome outcome, std::string text = {})
+{
+    os::ScriptReply reply;
+    reply.outcome = outcome;
+    reply.text = std::move(text);
+    return reply;
+}
+
+os::ScriptReply FromCopyReply(const CopyReply& answer)
+{
+    if (answer.exitStatus < static_cast<int>(Outcome::Done) || answer.exitStatus > static_cast<int>(Outcome::Starting))
+        return Reply(Outcome::NoAnswer, "běžící program odpověděl něčím, čemu tento nerozumí.");
+    os::ScriptReply reply = Reply(static_cast<Outcome>(answer.exitStatus), answer.text);
+    if (reply.outcome == Outcome::Done) {
+        reply.text.clear();
+        if (!os::DecodeScriptValues(answer.text, reply.values))
+            return Reply(Outcome::NoAnswer, "běžící program odpověděl něčím, čemu tento nerozumí.");
+    }
+    return reply;
+}
+
+} // namespace
+
+CopyScriptLink::CopyScriptLink(const std::string& applicationId) : applicationId_(applicationId) {}
+
+bool CopyScriptLink::CopyRuns() const
+{
+    HANDLE existing = OpenMutexW(SYNCHRONIZE, FALSE, (L"Local\\" + Widen(applicationId_)).c_str());
+    if (!existing)
+        return false;
+    CloseHandle(existing);
+    return true;
+}
+
+os::ScriptReply CopyScriptLink::Send(os::ScriptVerb verb, const os::ScriptMap& request)
+{
+    const ULONGLONG asked = GetTickCount64();
+    for (;;) {
+        // Asked only where a copy holds the session: asking takes the session where none does.
+        if (!CopyRuns())
+            return Reply(Outcome::NoCopy);
+        os::ScriptReply reply;
+        {
+            SingleCopy copy(applicationId_);
+            switch (copy.TakeSession(os::EncodeScriptRequest(verb, request))) {
+            case CopyClaim::ThisCopyRuns:
+                return Reply(Outcome::NoCopy); // it ended meanwhile; the session goes with `copy`
+            case CopyClaim::OtherCopySilent:
+                return Reply(Outcome::NoAnswer, "program už v tomto sezení běží, ale neodpovídá.");
+            case CopyClaim::OtherCopyAnswered:
+                reply = FromCopyReply(copy.Reply());
+                break;
+            }
+        }
+        if (reply.outcome != Outcome::Starting || GetTickCount64() - asked > StartingWaitMs)
+            return reply;
+        Sleep(AskAgainMs);
+    }
+}
+
+bool CopyScriptLink::StartProgram(std::string& failure)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            failure = "program se nepodařilo spustit.";
+            return false;
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    std::wstring commandLine = L"\"" + path + L"\"";
+    // The program gets the null device for its standard handles and inherits nothing else: a
+    // script's pipe held open by it would keep the script waiting for as long as it runs.
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 &inheritable, OPEN_EXISTING, 0, nullptr);
+    SIZE_T attributesSize = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesSize);
+    std::string attributes(attributesSize, '\0');
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    const bool listed = nothing != INVALID_HANDLE_VALUE && InitializeProcThreadAttributeList(list, 1, 0, &attributesSize) &&
+                        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &nothing, sizeof(nothing),
+                                                  nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
+    if (listed) {
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = nothing;
+        startup.StartupInfo.hStdOutput = nothing;
+        startup.StartupInfo.hStdError = nothing;
+        startup.lpAttributeList = list;
+    }
+    PROCESS_INFORMATION process{};
+    const BOOL created = CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, listed ? TRUE : FALSE,
+                                        listed ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
+                                        &startup.StartupInfo, &process);
+    if (listed)
+        DeleteProcThreadAttributeList(list);
+    if (nothing != INVALID_HANDLE_VALUE)
+        CloseHandle(nothing);
+    if (!created) {
+        failure = "program se nepodařilo spustit.";
+        return false;
+    }
+    CloseHandle(process.hThread);
+    const std::wstring channelClass = Widen(applicationId_) + L".Channel";
+    const ULONGLONG started = GetTickCount64();
+    bool up = false;
+    while (GetTickCount64() - started < StartingWaitMs) {
+        if (CopyRuns() && FindWindowExW(HWND_MESSAGE, nullptr, channelClass.c_str(), nullptr)) {
+            up = true;
+            break;
+        }
+        // It may have found another copy that started meanwhile, and ended.
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 && !CopyRuns())
+            break;
+        Sleep(AskAgainMs);
+    }
+    CloseHandle(process.hProcess);
+    if (!up)
+        failure = "spuštěný program se neohlásil.";
+    return up;
+}
+
+} // namespace win32ui

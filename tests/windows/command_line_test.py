@@ -1,0 +1,128 @@
+#!/usr/bin/python3
+"""The Windows program's command line as a client of the session's running copy, under wine:
+
+    command_line_test.py BUILD_DIR
+
+runs on a virtual desktop (scripts/build-windows.sh starts one: Xvfb and a tray host) in a wine
+prefix of its own, made here and removed at the end. The program runs portable from a folder of
+the user's; its answers come on the standard handles it was given.
+
+- with no copy running, --stav and --zrusit start nothing; an arming starts the program and hands
+  it the request;
+- while that copy runs: a five-second kitchen timer with a message, --stav before it fires, the
+  message window with the message about five seconds later; --zrusit cancels another timer; an
+  alarm clock on a day long past is refused on standard error with exit status 1, no box in the
+  window and the armed alarm unchanged; a wrong command line gives status 2.
+
+Programs are started by argument vector only.
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+import virtual_desktop  # noqa: E402
+from single_copy_test import WINE, Wine, check, failures  # noqa: E402
+
+NOTHING = "Žádný alarm není nastaven."
+
+
+def tavenor(wine, folder, *arguments):
+    """Runs tavenor.exe with the arguments; its status and what it printed. The output goes to
+    files, not pipes: under wine every process started in the prefix (the program started by an
+    arming, and wine's own services) keeps the unix standard error it was started with, so a
+    pipe would stay open for as long as they run."""
+    started = time.monotonic()
+    with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
+        done = subprocess.run([WINE, folder + "\\tavenor.exe", *arguments], env=wine.env, stdin=subprocess.DEVNULL,
+                              stdout=out_file, stderr=err_file, timeout=90)
+        out_file.seek(0)
+        err_file.seek(0)
+        out = out_file.read().decode("utf-8", "replace").replace("\r\n", "\n")
+        err = err_file.read().decode("utf-8", "replace").replace("\r\n", "\n")
+    print("$ wine tavenor.exe %s   [exit %d, %.1f s]" % (" ".join(arguments), done.returncode, time.monotonic() - started))
+    for line in (out + err).splitlines():
+        print("    " + line)
+    return done.returncode, out, err
+
+
+def copies(wine):
+    return wine.run(wine.probe, "processes", "tavenor")[1]
+
+
+def scenario(wine, folder):
+    status, out, _ = tavenor(wine, folder, "--stav")
+    check(status == 1 and out == NOTHING + "\n", "with no copy, --stav says nothing is armed, status 1")
+    status, out, _ = tavenor(wine, folder, "--zrusit")
+    check(status == 0 and out == NOTHING + "\n", "and --zrusit the same, status 0")
+    check(copies(wine) == "0", "neither starts the program")
+
+    status, out, _ = tavenor(wine, folder, "--minutka", "1:00:00", "--zprava", "Spuštěno")
+    check(status == 0 and out.startswith("Alarm je nastaven.\nAlarm: Za určitou dobu (minutka)\n"),
+          "with no copy, an arming starts the program and is armed")
+    check(copies(wine) == "1", "one copy runs (%s)" % copies(wine))
+    check(wine.wait_state("its window hidden in the tray", lambda s: s["visible"] == 0) is not None,
+          "and the arming hid its window to the tray")
+
+    status, out, _ = tavenor(wine, folder, "--minutka", "0:05", "--zprava", "Ahoj")
+    armed = time.monotonic()
+    check(status == 0 and "Zpráva: Ahoj\n" in out, "--minutka 0:05 --zprava Ahoj is armed in the running copy")
+    status, out, _ = tavenor(wine, folder, "--stav")
+    check(status == 0 and "Zpráva: Ahoj\n" in out and "Zbývá: 0:00:0" in out and time.monotonic() - armed < 4.5,
+          "--stav shows it before it fires")
+    try:
+        virtual_desktop.wait_for("the message window", lambda: wine.run(wine.probe, "text", "Zpráva")[0] == 0, 20, 0.2)
+    except AssertionError:
+        pass
+    fired_after = time.monotonic() - armed
+    status, text = wine.run(wine.probe, "text", "Zpráva")
+    check(status == 0 and "Ahoj" in text.splitlines(), "the message window shows %r" % text)
+    check(3.5 <= fired_after <= 10, "about five seconds after the arming (%.1f s)" % fired_after)
+    wine.run(wine.close_window, "Zpráva", "10")
+    status, out, _ = tavenor(wine, folder, "--stav")
+    check(status == 1 and out == NOTHING + "\n", "and then nothing is armed")
+
+    status, out, _ = tavenor(wine, folder, "--minutka", "10m", "--akce", "vypnout")
+    check(status == 0 and "Akce: Vypnutí počítače\n" in out, "a power-off timer is armed")
+    status, out, _ = tavenor(wine, folder, "--zrusit")
+    check(status == 0 and out == "Alarm byl zrušen.\n", "--zrusit cancels it")
+    status, out, _ = tavenor(wine, folder, "--stav")
+    check(status == 1 and out == NOTHING + "\n", "nothing is armed after the cancel")
+
+    status, before, _ = tavenor(wine, folder, "--minutka", "30m", "--zprava", "Drží")
+    check(status == 0, "a timer is armed to stay")
+    status, out, err = tavenor(wine, folder, "--budik", "0:00", "--datum", "1.1.2020", "--zprava", "Jiná")
+    check(status == 1 and out == "" and err == "tavenor: Špatně zadaný čas alarmu!\n",
+          "an alarm clock in the past is refused on standard error, status 1")
+    status, after, _ = tavenor(wine, folder, "--stav")
+    check(status == 0 and "Zpráva: Drží\n" in after and before.split("Zbývá")[0].split("\n", 1)[1] == after.split("Zbývá")[0],
+          "the running copy's alarm is unchanged")
+    check(wine.run(wine.probe, "box", "Špatně zadaný čas", "1")[0] == 1, "and no box opened in the window")
+
+    status, out, err = tavenor(wine, folder, "--minutka", "5m", "--budik", "7:00")
+    check(status == 2 and out == "" and err.startswith("tavenor: --budik a --minutka nelze zadat zároveň\nPoužití:"),
+          "a wrong command line gives status 2 and the usage")
+    check(copies(wine) == "1", "one copy ran throughout (%s)" % copies(wine))
+
+
+def main():
+    build_dir = os.path.abspath(sys.argv[1])
+    wine = Wine(build_dir)
+    try:
+        wine.setup()
+        scenario(wine, wine.program_folder("Tavenor"))
+    finally:
+        wine.close()
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("the Windows program's command line: all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
