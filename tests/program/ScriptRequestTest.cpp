@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/ScriptClient.h"
 #include "app/ScriptRequest.h"
+#include "platform/os/Files.h"
 #include "platform/sysutils/Conversions.h"
 #include "support/ProgramFixture.h"
 
@@ -96,8 +97,9 @@ TEST_F(ScriptRequestTest, EachCommandLineArmsWhatItSays)
         EXPECT_EQ(r.AlarmMessage, row.message);
         EXPECT_EQ(r.WarningPending, row.leadSeconds >= 0);
         EXPECT_EQ(std::round(r.WarningLead / OneSecond), std::max(row.leadSeconds, 0.0));
-        EXPECT_EQ(r.AlarmSound, row.alarmSound);
-        EXPECT_EQ(r.WarningSound, row.warningSound);
+        // Sent as absolute paths ("/zvuky" is one on Linux, and becomes one on a drive on Windows).
+        EXPECT_EQ(r.AlarmSound, *row.alarmSound ? os::AbsolutePath(row.alarmSound) : "");
+        EXPECT_EQ(r.WarningSound, *row.warningSound ? os::AbsolutePath(row.warningSound) : "");
         EXPECT_FALSE(Main().Visible()) << "arming hides the window to the tray";
         EXPECT_TRUE(Main().Zruitalarm1.Visible());
         EXPECT_EQ(Main().Obnovit1.Caption(), "Obnovit");
@@ -203,7 +205,7 @@ TEST_F(ScriptRequestTest, StatusAndCancelWithoutTheQuestion)
                "\n"
                "Zpráva: Konec\n"
                "Upozornění: 0:05:00 předem\n"
-               "Zvuk alarmu: /zvuky/a.mp3\n";
+               "Zvuk alarmu: " + os::AbsolutePath("/zvuky/a.mp3") + "\n";
     };
     EXPECT_EQ(armed.out, "Alarm je nastaven.\n" + lines("1:30:00"));
     Advance(30s);
