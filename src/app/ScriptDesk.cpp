@@ -153,6 +153,9 @@ os::ScriptReply ScriptDesk::Arm(const os::ScriptMap& request)
         PutBack(before);
         return Refused(*catcher.refusal);
     }
+    // A warning still open counts down to the alarm this one has replaced. (The window's own
+    // arming cannot come while that dialog waits: the dialog is modal.)
+    host_.HideWarning();
     return Status();
 }
 

@@ -17,8 +17,8 @@ struct AttemptState;
 // with a refusal's reason handed back instead of shown in a box; cancelling disarms as the tray's
 // "Zrušit alarm" does, without its question and box; the status reads the record.
 // A request is whole in itself: a request without a warning arms without one, whatever lead an
-// earlier arming left, and a refused request leaves the program as it was, its armed alarm's
-// message included.
+// earlier arming left, a refused request leaves the program as it was, its armed alarm's message
+// included, and an armed one closes the warning of the alarm it replaces.
 // Does not: parse command lines, or know the channel the requests come over.
 class ScriptDesk : public os::ScriptServer {
 public:

@@ -238,6 +238,36 @@ TEST_F(ScriptRequestTest, StatusAndCancelWithoutTheQuestion)
     EXPECT_EQ(Run({"--zrusit"}).out, "Žádný alarm není nastaven.\n");
 }
 
+// Requests come while the warning waits in its dialog, inside a tick: a cancel closes it as the
+// tray's cancel does, and a new alarm closes the warning of the one it replaces.
+TEST_F(ScriptRequestTest, ARequestWhileTheWarningIsOpenClosesIt)
+{
+    Start();
+    for (const std::vector<std::string>& request : {std::vector<std::string>{"--zrusit"},
+                                                   std::vector<std::string>{"--minutka", "5m", "--zprava", "Nový"}}) {
+        SCOPED_TRACE(request.front());
+        ASSERT_EQ(Run({"--minutka", "0:20", "--upozornit", "10s", "--zprava", "Starý"}).status, 0);
+        bool wasOpen = false;
+        ScriptRun answered;
+        platform.loop.At(11s, [&] {
+            wasOpen = Form2->Visible() && Form2->InModalWait();
+            answered = Run(request);
+        });
+        Advance(12s);
+        EXPECT_TRUE(wasOpen) << "the request came while the warning waited";
+        EXPECT_EQ(answered.status, 0) << answered.err;
+        EXPECT_FALSE(Form2->Visible());
+        EXPECT_FALSE(Form2->InModalWait()) << "the wait of the tick that opened it has ended";
+        Advance(10s);
+        EXPECT_FALSE(Form3->Visible()) << "the old alarm never fires";
+        if (request.front() == "--minutka") {
+            EXPECT_TRUE(Main().Record().Armed);
+            EXPECT_EQ(Main().Record().AlarmMessage, "Nový");
+            ASSERT_EQ(Run({"--zrusit"}).status, 0);
+        }
+    }
+}
+
 TEST_F(ScriptRequestTest, WithNoCopyRunningOnlyAnArmingStartsTheProgram)
 {
     platform.scripts.startProgram = [this](std::string&) {
