@@ -152,28 +152,34 @@ bool HasEntryLine(const std::string& page, const std::string& option)
     return false;
 }
 
-// Every option is in the help and in the manual page, each under its own name.
-TEST(CommandLineTest, TheHelpAndTheManualPageListEveryOption)
+// Every option is in the help and in both manual pages (Czech and English), each under its own
+// name.
+TEST(CommandLineTest, TheHelpAndTheManualPagesListEveryOption)
 {
     const std::string help = ParseCommandLine({"--help"}).text;
-    std::ifstream page(TAVENOR_SOURCE_DIR "/data/tavenor.1");
-    const std::string manual((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(manual.empty());
     const char* const options[] = {"--budik", "--datum", "--minutka", "--akce", "--zprava", "--upozornit", "--zvuk ",
                                    "--zvuk-upozorneni", "--zrusit", "--stav", "-h,", "--help", "-V,", "--version"};
-    for (const char* option : options) {
+    for (const char* option : options)
         EXPECT_NE(help.find(option), std::string::npos) << option << " is in the help";
-        // The page writes a dash as "\-" and puts the short options before the long ones.
-        std::string inPage;
-        for (const char c : std::string(option))
-            inPage += c == '-' ? std::string("\\-") : std::string(1, c);
-        if (inPage.back() == ',' || inPage.back() == ' ')
-            inPage.pop_back();
-        EXPECT_TRUE(HasEntryLine(manual, inPage)) << option << " has an entry in the manual page";
-    }
-    for (const char* action : {"upozorneni", "odhlasit", "uspat", "restartovat", "vypnout", "hybernovat"}) {
+    for (const char* action : {"upozorneni", "odhlasit", "uspat", "restartovat", "vypnout", "hybernovat"})
         EXPECT_NE(help.find(action), std::string::npos) << action;
-        EXPECT_NE(manual.find(action), std::string::npos) << action;
+
+    for (const char* pagePath : {TAVENOR_SOURCE_DIR "/data/tavenor.1", TAVENOR_SOURCE_DIR "/data/man/tavenor.en.1"}) {
+        SCOPED_TRACE(pagePath);
+        std::ifstream page(pagePath);
+        const std::string manual((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(manual.empty());
+        for (const char* option : options) {
+            // The page writes a dash as "\-" and puts the short options before the long ones.
+            std::string inPage;
+            for (const char c : std::string(option))
+                inPage += c == '-' ? std::string("\\-") : std::string(1, c);
+            if (inPage.back() == ',' || inPage.back() == ' ')
+                inPage.pop_back();
+            EXPECT_TRUE(HasEntryLine(manual, inPage)) << option << " has an entry in the manual page";
+        }
+        for (const char* action : {"upozorneni", "odhlasit", "uspat", "restartovat", "vypnout", "hybernovat"})
+            EXPECT_NE(manual.find(action), std::string::npos) << action;
     }
 }
 
