@@ -65,6 +65,10 @@ void SoakWorld::RunStep(const Step& step)
             colour_ = picked;
             colourFile_ = ColourFile::Value;
             colourInFile_ = picked;
+            std::ifstream file(programFolder_ + "/Color.dat", std::ios::binary);
+            const std::string held((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (held != sysutils::IntToStr(colour_))
+                Fail("Color.dat after a pick is \"" + held + "\", expected " + sysutils::IntToStr(colour_));
         }
         break;
     }
