@@ -102,7 +102,7 @@ void ScriptDesk::Open(const std::string& dateSeparator)
 
 void ScriptDesk::Announce()
 {
-    if (!open_)
+    if (!open_ || arming_)
         return;
     if (os::ScriptChannel* channel = os::CurrentScriptChannel())
         channel->AnnounceAlarm(AlarmStatus(record_, host_.Cancelled(), sysutils::Now()));
@@ -135,6 +135,13 @@ os::ScriptReply ScriptDesk::Arm(const os::ScriptMap& request)
         record_.WarningPending = false;
     }
     RefusalCatcher catcher(windows_);
+    // Listeners hear of the outcome once, and of a refusal not at all: the steps on the way
+    // (arming's own save, the save that takes a refused attempt back) are not news.
+    struct Quiet {
+        explicit Quiet(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Quiet() { flag_ = false; }
+        bool& flag_;
+    } quiet(arming_);
     try {
         engine_.Arm(FieldsForRequest(*wanted, sysutils::Now(), dateSeparator_), catcher);
     } catch (const sysutils::EConvertError&) {
@@ -145,8 +152,12 @@ os::ScriptReply ScriptDesk::Arm(const os::ScriptMap& request)
     } catch (const std::exception& failure) {
         // A step after the arming itself (the tray item's glyph): the alarm stays armed, as
         // after "Aktivovat", and the caller hears what failed.
-        if (!catcher.committed)
+        if (!catcher.committed) {
             PutBack(before);
+        } else {
+            arming_ = false;
+            Announce();
+        }
         return Refused(FailureText(failure));
     }
     if (catcher.refusal) {
@@ -156,6 +167,8 @@ os::ScriptReply ScriptDesk::Arm(const os::ScriptMap& request)
     // A warning still open counts down to the alarm this one has replaced. (The window's own
     // arming cannot come while that dialog waits: the dialog is modal.)
     host_.HideWarning();
+    arming_ = false;
+    Announce();
     return Status();
 }
 

@@ -53,6 +53,7 @@ private:
     ArmingHost& windows_;
     std::string dateSeparator_;
     bool open_ = false;
+    bool arming_ = false;
 };
 
 } // namespace tavenor

@@ -111,6 +111,45 @@ def check_interface(desktop):
           % (INTERFACE, sorted(members(offered)), sorted(members(published))))
 
 
+def gdbus_call(desktop, method, *arguments):
+    return subprocess.run(["gdbus", "call", "--session", "--dest", NAME, "--object-path", OBJECT, "--method",
+                           INTERFACE + "." + method, *arguments], env=desktop.env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=20)
+
+
+def check_bus_calls(desktop, tavenor):
+    """The interface as a script other than the command line uses it: its errors, and the signal."""
+    monitor = subprocess.Popen(["dbus-monitor", "--session", "type='signal',interface='%s'" % INTERFACE],
+                               env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        time.sleep(0.5)
+        wrong = gdbus_call(desktop, "Arm", "{'minutka': <int64 5>}")
+        print("gdbus Arm {'minutka': <int64 5>}: " + wrong.stderr.strip())
+        check(wrong.returncode != 0 and "org.freedesktop.DBus.Error.InvalidArgs: hodnota --minutka musí být text"
+              in wrong.stderr, "a value that is not a string is InvalidArgs")
+        refused = gdbus_call(desktop, "Arm", "{'budik': <'0:00'>, 'datum': <'1.1.2020'>}")
+        print("gdbus Arm {'budik': <'0:00'>, 'datum': <'1.1.2020'>}: " + refused.stderr.strip())
+        check(refused.returncode != 0 and "cz.orvelin.Tavenor1.Error.Refused: Špatně zadaný čas alarmu!"
+              in refused.stderr, "a refusal is cz.orvelin.Tavenor1.Error.Refused with the Czech reason")
+        armed = gdbus_call(desktop, "Arm", "{'minutka': <'2h'>, 'akce': <'uspat'>}")
+        print("gdbus Arm {'minutka': <'2h'>, 'akce': <'uspat'>}: " + armed.stdout.strip())
+        check(armed.returncode == 0 and "'akce': <'uspat'>" in armed.stdout and "'nastaven': <true>" in armed.stdout
+              and "'zbyva': <int64 7200>" in armed.stdout, "Arm gives the armed alarm")
+        status = gdbus_call(desktop, "Status")
+        check("'druh': <'minutka'>" in status.stdout, "Status gives it too: %s" % status.stdout.strip())
+        cancelled = gdbus_call(desktop, "Cancel")
+        print("gdbus Cancel: " + cancelled.stdout.strip())
+        check(cancelled.stdout.strip() == "({'zruseno': <true>},)", "Cancel says it cancelled one")
+        time.sleep(1)
+    finally:
+        monitor.terminate()
+        heard = monitor.communicate(timeout=10)[0]
+    signals = heard.count("member=AlarmChanged")
+    print("AlarmChanged heard %d times" % signals)
+    check(signals == 2, "AlarmChanged comes for the arming and the cancel, not for the refusals: %d" % signals)
+    tavenor.expect(["--stav"], 1, out=NOTHING)
+
+
 def wait_for_notice(desktop, app, text, timeout):
     notice = desktop.window(app, "Zpráva", timeout=timeout)
     memo = desktop.find(notice, "the message text", lambda a: a is not None and a.getRoleName() == "text")
@@ -139,6 +178,7 @@ def scenario(desktop, executable):
         check(bus(desktop, "status", NAME).returncode == 0, "the copy stays")
 
         check_interface(desktop)
+        check_bus_calls(desktop, tavenor)
 
         # While the copy runs.
         tavenor.expect(["--minutka", "0:05", "--zprava", "Ahoj"], 0,

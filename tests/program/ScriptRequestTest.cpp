@@ -159,10 +159,13 @@ TEST_F(ScriptRequestTest, ARequestNeitherLeavesNorTakesTracesOfOtherAttempts)
     KeepSavedColour(); // its first run ends without the close
     Start();
     ASSERT_EQ(Run({"--budik", "11:00", "--zprava", "Ahoj", "--upozornit", "2m"}).status, 0);
+    ASSERT_EQ(platform.scripts.announced.size(), 1u) << "listeners hear of an arming once";
+    EXPECT_EQ(std::get<std::string>(platform.scripts.announced.back().at("zprava")), "Ahoj");
     const AlarmRecord before = Main().Record();
 
     const ScriptRun refused = Run({"--budik", "9:00", "--zprava", "Jiná zpráva"});
     EXPECT_EQ(refused.err, std::string("tavenor: ") + BadTime + "\n");
+    EXPECT_EQ(platform.scripts.announced.size(), 1u) << "and of a refusal not at all";
     EXPECT_EQ(Main().Record().AlarmMessage, "Ahoj") << "the armed alarm keeps its message";
     EXPECT_EQ(Main().Record().NewAlarmAt, before.NewAlarmAt);
     EXPECT_EQ(Main().Record().AlarmAt, before.AlarmAt);
