@@ -5,13 +5,12 @@ once, the X server is killed, and what the program leaves in Color.dat is the pi
 
     /usr/bin/python3 tests/e2e/colour_test.py <tavenor executable> <screenshot folder>
 
-The program runs from a folder of its own (a portable run: the executable copied beside names.dat,
-so Color.dat is there too). Exit status 0 on success, 77 when the accessibility layer cannot start
+The program runs from the test's own copy of the program folder (a portable run: Color.dat is
+beside the executable). Exit status 0 on success, 77 when the accessibility layer cannot start
 here, 1 on a failure.
 """
 
 import os
-import shutil
 import signal
 import sys
 import time
@@ -28,23 +27,11 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def portable_copy(executable, folder):
-    os.makedirs(folder)
-    shutil.copy2(executable, os.path.join(folder, "tavenor"))
-    source = os.path.dirname(executable)
-    for data in ("names.dat", "tavenor.png"):
-        if os.path.exists(os.path.join(source, data)):
-            shutil.copy2(os.path.join(source, data), folder)
-    for data in ("bmp", "glyphs"):
-        if os.path.isdir(os.path.join(source, data)):
-            shutil.copytree(os.path.join(source, data), os.path.join(folder, data))
-    return os.path.join(folder, "tavenor")
-
-
 def scenario(desktop, executable):
-    program = portable_copy(executable, os.path.join(desktop.root, "program"))
-    colour_file = os.path.join(os.path.dirname(program), "Color.dat")
-    desktop.run_program(program)
+    # The test's own copy of the program, as on its first run: no Color.dat yet.
+    colour_file = os.path.join(os.path.dirname(executable), "Color.dat")
+    os.remove(colour_file)
+    desktop.run_program(executable)
     app = desktop.application()
     main = desktop.window(app, MAIN, timeout=30)
     combo = desktop.by_name(main, "Barva pozadí", "combo box")
@@ -77,4 +64,4 @@ def scenario(desktop, executable):
 
 
 if __name__ == "__main__":
-    sys.exit(run_scenario(__doc__, scenario))
+    sys.exit(run_scenario(__doc__, scenario, clock="2027-04-06 11:00:00"))
