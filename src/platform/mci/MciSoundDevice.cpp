@@ -224,16 +224,20 @@ void MciSoundDevice::Play()
 {
     if (!open_)
         return;
-    if (!deviceOpen_)
-        OpenDevice(quotedPath_);
+    // A failure after a successful open is not raised: the sound just does not play.
+    if (!deviceOpen_) {
+        try {
+            OpenDevice(quotedPath_);
+        } catch (const std::exception&) {
+            return;
+        }
+    }
     // With "notify", MCI reports the end of this playing to the window; without a window the
     // device stays open until Close, as it did before.
     const std::wstring notify = window_ != nullptr ? L" notify" : L"";
     wchar_t answer[16] = L"";
-    const MCIERROR error = ::mciSendStringW((L"play " + alias_ + L" from 0" + notify).c_str(), answer,
-                                            static_cast<UINT>(std::size(answer)), static_cast<HWND>(window_));
-    if (error != 0)
-        ThrowCannotPlay(path_, ReasonOf(error));
+    ::mciSendStringW((L"play " + alias_ + L" from 0" + notify).c_str(), answer, static_cast<UINT>(std::size(answer)),
+                     static_cast<HWND>(window_));
 }
 
 void MciSoundDevice::Stop()

@@ -1,5 +1,7 @@
 #include "platform/media/MediaPlayer.h"
 
+#include <exception>
+
 #include "platform/sysutils/Exceptions.h"
 
 namespace media {
@@ -22,7 +24,11 @@ void TMediaPlayer::Play()
 {
     if (!open_)
         throw sysutils::EMCIDeviceError("No MCI device open");
-    device_->Play();
+    // A device error after a successful Open is not raised, whichever device it is.
+    try {
+        device_->Play();
+    } catch (const std::exception&) {
+    }
 }
 
 void TMediaPlayer::Stop()

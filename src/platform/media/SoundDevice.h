@@ -7,7 +7,8 @@ namespace media {
 
 // One open sound: what TMediaPlayer drives. A backend's device plays a file by path.
 // Open() prerolls and throws sysutils::EMCIDeviceError with a clear Czech text when the file is
-// missing, unreadable or not playable. Play() returns at once; the sound goes on by itself.
+// missing, unreadable or not playable. Play() returns at once; the sound goes on by itself. Play
+// raises nothing: a device that fails only then, after a successful Open, just plays no sound.
 // Destroying the device ends its sound.
 class SoundDevice {
 public:

@@ -277,6 +277,16 @@ TEST_F(GstSoundDeviceTest, CloseAndStopOnAClosedDeviceDoNothing)
     EXPECT_FALSE(device.IsPlaying()) << "a closed device has nothing to play";
 }
 
+TEST_F(GstSoundDeviceTest, ADeviceThatFailsOnlyAtPlayRaisesNothing)
+{
+    // The sink prerolls, so the open succeeds, and refuses to start playing.
+    UseSink("fakesink state-error=paused-to-playing");
+    media::GstSoundDevice device;
+    ASSERT_NO_THROW(device.Open(Path("tone.wav")));
+    EXPECT_NO_THROW(device.Play()) << "a device error after a successful open is not raised";
+    EXPECT_TRUE(EndsWithin(device, 5s)) << "and the sound that could not start is not playing";
+}
+
 TEST_F(GstSoundDeviceTest, AnUnbuildableTestSinkIsReported)
 {
     UseSink("no-such-element-anywhere");

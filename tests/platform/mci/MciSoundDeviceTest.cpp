@@ -242,5 +242,17 @@ TEST_F(MciSound, ADeviceThatIsDestroyedEndsItsSound)
     ASSERT_NO_THROW(next.Open(wav)) << "the file is free again";
 }
 
+TEST_F(MciSound, ADeviceThatFailsOnlyAtPlayRaisesNothing)
+{
+    const std::string wav = folder + "/tón.wav";
+    WriteBytes(wav, ToneWav(0.5));
+    MciSoundDevice device;
+    ASSERT_NO_THROW(device.Open(wav));
+    // The device goes away behind the player's back: "play" now fails in MCI itself.
+    mciSendStringW(L"close all", nullptr, 0, nullptr);
+    EXPECT_NO_THROW(device.Play()) << "a device error after a successful open is not raised";
+    EXPECT_FALSE(device.IsPlaying());
+}
+
 } // namespace
 } // namespace media
