@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 #include "Win32Program.h"
@@ -258,6 +259,39 @@ TEST_F(MainWindowTest, HledatOpensTheSystemsFileDialogAndTheChosenPathFillsTheFi
             c = '/';
     EXPECT_EQ(std::filesystem::path(reinterpret_cast<const char8_t*>(chosen.c_str())).filename().u8string(), u8"budík.wav");
     EXPECT_EQ(TextOf(Window(Form1->Edit9)), Widen(Form1->Edit9.Text()));
+
+    // The dialog's default options: a typed name of no file is taken as given, with no box.
+    const std::wstring missing = Widen(folders->ProgramFolder() + "\\nový budík.wav");
+    WhenWindowAppears(L"Otevřít", [&](HWND dialog) {
+        After(300, [&, dialog] {
+            std::wstring path = missing;
+            for (wchar_t& c : path)
+                if (c == L'/')
+                    c = L'\\';
+            SetDlgItemTextW(dialog, cmb13, path.c_str());
+            SetDlgItemTextW(dialog, edt1, path.c_str());
+            PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    });
+    PostMessageW(Window(Form1->BitBtn4), BM_CLICK, 0, 0);
+    // Where the dialog refused the name, its box and then the dialog are cancelled, so that the
+    // test fails instead of waiting.
+    const auto finished = std::make_shared<bool>(false);
+    for (int at : {5000, 5500, 6000})
+        After(at, [finished] {
+            if (*finished)
+                return;
+            EnumThreadWindows(GetCurrentThreadId(), [](HWND window, LPARAM) {
+                wchar_t name[16] = {};
+                GetClassNameW(window, name, 16);
+                if (IsWindowVisible(window) && std::wstring(name) == L"#32770")
+                    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+                return TRUE;
+            }, 0);
+        });
+    EXPECT_TRUE(RunUntil([] { return Form1->Edit9.Text().find("nový budík.wav") != std::string::npos; }, 8000))
+        << "a name of no file is accepted: " << Form1->Edit9.Text();
+    *finished = true;
 }
 
 TEST_F(MainWindowTest, HintsAreTheControlsTooltips)

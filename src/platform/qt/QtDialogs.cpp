@@ -86,8 +86,9 @@ bool RunOpenDialog(QWidget* owner, vcl::TOpenDialog& dialog)
     fileDialog.setOption(QFileDialog::DontUseNativeDialog);
     // The patterns spelled in either case would only clutter the list; the description says them.
     fileDialog.setOption(QFileDialog::HideNameFilterDetails);
+    // The dialog's default options and no more: a name the user types is taken as given, also
+    // when no such file is there (the sound's open says so later).
     fileDialog.setAcceptMode(QFileDialog::AcceptOpen);
-    fileDialog.setFileMode(QFileDialog::ExistingFile);
     const QStringList filters = NameFilters(dialog.Filter);
     if (!filters.isEmpty())
         fileDialog.setNameFilters(filters);

@@ -82,8 +82,10 @@ bool RunOpenDialog(vcl::TForm* owner, vcl::TOpenDialog& dialog)
     request.nMaxFile = static_cast<DWORD>(file.size());
     request.lpstrTitle = title.empty() ? nullptr : title.c_str();
     request.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
-    // The program finds its files from its own folder; the dialog must not move the current one.
-    request.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+    // The dialog's default options and no more: a name the user types is taken as given, also
+    // when no such file is there (the sound's open says so later). The program finds its own files
+    // from its folder, not the current one, which the dialog may move.
+    request.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
     if (!GetOpenFileNameW(&request))
         return false;
     dialog.FileName = Narrow(file.data());

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeView>
 #include <QMessageBox>
 #include <QPushButton>
@@ -121,6 +122,18 @@ TEST_F(DialogTest, TheFileDialogOpensAtTheLastFileAndGivesTheFullPath)
     WhenOpen<QFileDialog>([](QFileDialog& shown) { shown.reject(); });
     EXPECT_FALSE(dialog.Execute()) << "Cancel";
     EXPECT_EQ(dialog.FileName, folder.filePath(QStringLiteral("budik.mp3")).toStdString()) << "a cancel changes nothing";
+
+    // The platform's default options: a typed name is taken even where no such file is.
+    WhenOpen<QFileDialog>([](QFileDialog& shown) {
+        EXPECT_EQ(shown.fileMode(), QFileDialog::AnyFile) << "no \"file must exist\"";
+        // Typed into the name field, as the user does.
+        auto* name = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("nový budík.mp3"));
+        QMetaObject::invokeMethod(&shown, "accept");
+    });
+    ASSERT_TRUE(dialog.Execute()) << "a name of no file is accepted";
+    EXPECT_EQ(dialog.FileName, folder.filePath(QStringLiteral("nový budík.mp3")).toStdString());
 }
 
 // Every text the file dialog shows of its own: labels, buttons and their tips, the actions of its
