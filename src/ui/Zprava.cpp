@@ -13,7 +13,8 @@ TForm3::TForm3(vcl::TComponent* owner) : TForm(owner)
 
     Memo1.SetParent(this);
     Memo1.SetBounds(8, 8, 185, 97);
-    Memo1.SetHint("zpráva alarmu");
+    // A plain text box, without a hint; assistive tools still find it by this name.
+    Memo1.SetAccessibleName("zpráva alarmu");
     Memo1.SetTabOrder(0);
     BitBtn1.SetParent(this);
     BitBtn1.SetBounds(60, 120, 81, 25);

@@ -192,10 +192,39 @@ void MemoPeer::UpdateOwn(Property property)
     const std::wstring text = Widen(Memo().Text());
     if (WindowText(Handle()) != text)
         SetWindowTextW(Handle(), text.c_str());
+    FitScrollBar();
+}
+
+void MemoPeer::ApplyBounds()
+{
+    WindowPeer::ApplyBounds();
+    FitScrollBar();
+}
+
+void MemoPeer::FitScrollBar()
+{
+    HWND edit = Handle();
+    if (!edit)
+        return;
+    // The box keeps its scroll bar's range and page (lines of text, lines shown) also while the
+    // bar is hidden, and shows the bar itself once the text needs it; hiding it is ours.
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    if (!GetScrollInfo(edit, SB_VERT, &info))
+        return;
+    const bool needed = info.nMax - info.nMin + 1 > static_cast<int>(info.nPage);
+    const bool shown = (GetWindowLongW(edit, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (needed != shown)
+        ShowScrollBar(edit, SB_VERT, needed ? TRUE : FALSE);
 }
 
 bool MemoPeer::OnCommand(WORD code)
 {
+    if (code == EN_UPDATE) {
+        FitScrollBar();
+        return false;
+    }
     if (code != EN_CHANGE || updating_)
         return false;
     Memo().UserSetText(Narrow(WindowText(Handle())));

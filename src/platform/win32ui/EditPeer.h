@@ -39,6 +39,8 @@ private:
 
 // A multi-line text box as a multi-line EDIT window; Enter makes a new line, Tab leaves.
 // The model's line ends are CR LF, as the window's are.
+// A multi-line text box: it wraps its lines, and shows its scroll bar only while the text takes
+// more lines than the box shows.
 class MemoPeer : public WindowPeer {
 public:
     MemoPeer(Win32Platform& platform, vcl::TMemo& memo) : WindowPeer(platform, memo) {}
@@ -52,6 +54,10 @@ protected:
     HBRUSH OnControlColour(HDC dc) override;
     bool ShowsParentColour() const override { return false; }
     bool HandleChar(wchar_t character) override;
+    void ApplyBounds() override;
+
+private:
+    void FitScrollBar();
 };
 
 // The whole text of a window.
