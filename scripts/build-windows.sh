@@ -78,7 +78,7 @@ fi
 "$wineserver" -w
 echo "== the program's windows at 144 dots per inch =="
 (cd "$build_dir/tests" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
-   "$wine" program_win32_test.exe --gtest_filter='MainWindowTest.*')
+   "$wine" program_win32_test.exe --gtest_filter='*Behaviour.*:NativeWindowTest.*')
 
 # Two starts of the program as a user makes them, in a wine prefix of the test's own: one copy
 # per session, and a saved power alarm that fires once (with stand-in power calls).

@@ -157,18 +157,19 @@ HWND Window(const vcl::TControl& control)
     return win32ui::HandleOf(control);
 }
 
-void Win32ProgramTest::SetUp()
+std::unique_ptr<os::TemporaryProgramFolders> StartProgram()
 {
-    folders = std::make_unique<os::TemporaryProgramFolders>("tavenor-win32", "alice");
+    auto folders = std::make_unique<os::TemporaryProgramFolders>("tavenor-win32", "alice");
     const fs::path data = fs::path(TAVENOR_SOURCE_DIR) / "data";
     for (const char* name : {"names.dat", "bmp", "glyphs"})
         folders->CopyIntoProgramFolder((data / name).string(), name);
     CreateProgram();
     vcl::Application->BeginRun();
     Settle(300);
+    return folders;
 }
 
-void Win32ProgramTest::TearDown()
+void EndProgram(std::unique_ptr<os::TemporaryProgramFolders>& folders)
 {
     for (auto& [id, watch] : watches)
         KillTimer(nullptr, id);
@@ -179,6 +180,16 @@ void Win32ProgramTest::TearDown()
     DestroyProgram();
     Settle(50);
     folders.reset();
+}
+
+void Win32ProgramTest::SetUp()
+{
+    folders = StartProgram();
+}
+
+void Win32ProgramTest::TearDown()
+{
+    EndProgram(folders);
 }
 
 } // namespace tavenor::testing

@@ -42,6 +42,11 @@ RECT PlaceIn(HWND window, HWND origin);
 std::string KeepScreenshot(HWND window, const std::string& name);
 std::string KeepScreenshot(const RECT& area, const std::string& name);
 
+// The program started as the Windows program starts it, in temporary folders of its own; and
+// ended, with every action still waiting (WhenWindowAppears, After) dropped.
+std::unique_ptr<os::TemporaryProgramFolders> StartProgram();
+void EndProgram(std::unique_ptr<os::TemporaryProgramFolders>& folders);
+
 class Win32ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override;
