@@ -284,7 +284,8 @@ TEST_F(AlarmAndTrayTest, TheAboutDialogShowsModallyWithItsTexts)
 
 TEST_F(AlarmAndTrayTest, TheEndOfTheWindowsSessionStoresAsTheCloseBoxDoes)
 {
-    // A colour picked in the list, as the user does, is stored only by the close handler.
+    // A colour picked in the list, as the user does; the pick writes it at once, so the file is
+    // set to another colour after it, which only the close handler's store puts right.
     HWND colours = Window(Form1->ComboBox4);
     SetFocus(colours);
     SendMessageW(colours, WM_KEYDOWN, VK_DOWN, 1);
@@ -295,6 +296,11 @@ TEST_F(AlarmAndTrayTest, TheEndOfTheWindowsSessionStoresAsTheCloseBoxDoes)
         return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     };
     const std::string picked = std::to_string(Form1->Colour());
+    {
+        std::ofstream file(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())),
+                           std::ios::binary | std::ios::trunc);
+        file << "255";
+    }
     ASSERT_NE(stored(), picked);
 
     HWND form = Window(*Form1);
