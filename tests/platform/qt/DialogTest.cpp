@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "QtTestSupport.h"
 #include "platform/qt/QtDialogs.h"
@@ -126,11 +127,18 @@ TEST_F(DialogTest, TheFileDialogOpensAtTheLastFileAndGivesTheFullPath)
     // The platform's default options: a typed name is taken even where no such file is.
     WhenOpen<QFileDialog>([](QFileDialog& shown) {
         EXPECT_EQ(shown.fileMode(), QFileDialog::AnyFile) << "no \"file must exist\"";
-        // Typed into the name field, as the user does.
-        auto* name = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(QStringLiteral("nový budík.mp3"));
-        QMetaObject::invokeMethod(&shown, "accept");
+        // Typed into the name field, as the user does, once the dialog has read the folder and
+        // selected the last file in it.
+        QTimer::singleShot(300, &shown, [&shown] {
+            auto* name = shown.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                ADD_FAILURE() << "the dialog has no name field";
+                shown.reject();
+                return;
+            }
+            name->setText(QStringLiteral("nový budík.mp3"));
+            QMetaObject::invokeMethod(&shown, "accept");
+        });
     });
     ASSERT_TRUE(dialog.Execute()) << "a name of no file is accepted";
     EXPECT_EQ(dialog.FileName, folder.filePath(QStringLiteral("nový budík.mp3")).toStdString());
