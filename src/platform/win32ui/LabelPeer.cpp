@@ -26,10 +26,13 @@ void LabelPeer::UpdateOwn(vcl::Property property)
     // Alignment and wrapping are told as a caption change.
     const LONG_PTR style = GetWindowLongPtrW(Handle(), GWL_STYLE);
     const LONG_PTR wanted = (style & ~static_cast<LONG_PTR>(SS_TYPEMASK)) | static_cast<LONG_PTR>(Style());
-    if (wanted != style)
-        SetWindowLongPtrW(Handle(), GWL_STYLE, wanted);
+    // The control repaints itself for a new text, on its opaque background; a new alignment
+    // needs the whole of it painted again.
     SetWindowTextW(Handle(), Widen(Label().Caption()).c_str());
-    InvalidateRect(Handle(), nullptr, TRUE);
+    if (wanted != style) {
+        SetWindowLongPtrW(Handle(), GWL_STYLE, wanted);
+        InvalidateRect(Handle(), nullptr, TRUE);
+    }
 }
 
 } // namespace win32ui

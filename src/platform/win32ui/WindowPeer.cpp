@@ -1,5 +1,7 @@
 #include "platform/win32ui/WindowPeer.h"
 
+#include <unordered_map>
+
 #include "platform/vcl/Form.h"
 #include "platform/win32ui/FormPeer.h"
 #include "platform/win32ui/GdiCache.h"
@@ -12,8 +14,15 @@ using vcl::Property;
 
 namespace {
 
-constexpr wchar_t PeerProperty[] = L"Tavenor.Peer";
-constexpr UINT_PTR SubclassId = 1;
+// Each window's peer, kept in the process: a parent looks up the child's peer at every
+// WM_CTLCOLOR*, WM_COMMAND and WM_NOTIFY, that is at every repaint of every control, and a
+// window property (GetPropW) would be a round trip to the window server each time under wine.
+// Only the GUI thread uses it.
+std::unordered_map<HWND, WindowPeer*>& Peers()
+{
+    static std::unordered_map<HWND, WindowPeer*> peers;
+    return peers;
+}
 
 bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
@@ -21,7 +30,10 @@ bool KeyHeld(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 WindowPeer* PeerOfHandle(HWND handle)
 {
-    return handle ? static_cast<WindowPeer*>(GetPropW(handle, PeerProperty)) : nullptr;
+    if (!handle)
+        return nullptr;
+    const auto found = Peers().find(handle);
+    return found == Peers().end() ? nullptr : found->second;
 }
 
 WindowPeer* PeerOf(const vcl::TControl& control)
@@ -44,9 +56,9 @@ WindowPeer::~WindowPeer()
     if (!handle_)
         return;
     HWND handle = handle_;
-    RemovePropW(handle, PeerProperty);
-    if (subclassed_)
-        RemoveWindowSubclass(handle, SubclassProc, SubclassId);
+    if (original_)
+        SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    Peers().erase(handle);
     handle_ = nullptr;
     platform_.Access().Forget(handle);
     DestroyWindow(handle);
@@ -62,27 +74,32 @@ HWND WindowPeer::MakeChild(const wchar_t* className, DWORD style, DWORD exStyle,
     // it below them).
     SetWindowPos(handle, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     Adopt(handle);
-    subclassed_ = SetWindowSubclass(handle, SubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(this)) != FALSE;
+    // Our procedure in front of the control's, set by hand rather than with SetWindowSubclass,
+    // whose bookkeeping is a window property read at every message (a round trip to the window
+    // server under wine, dozens a second for the labels a tick repaints).
+    original_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ChildProc)));
     return handle;
 }
 
 void WindowPeer::Adopt(HWND handle)
 {
     handle_ = handle;
-    SetPropW(handle, PeerProperty, this);
+    Peers()[handle] = this;
 }
 
-LRESULT CALLBACK WindowPeer::SubclassProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK WindowPeer::ChildProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* peer = reinterpret_cast<WindowPeer*>(data);
-    if (!peer || peer->handle_ != handle)
-        return DefSubclassProc(handle, message, wParam, lParam);
+    WindowPeer* peer = PeerOfHandle(handle);
+    if (!peer || !peer->original_)
+        return DefWindowProcW(handle, message, wParam, lParam);
     return peer->Receive(message, wParam, lParam);
 }
 
 LRESULT WindowPeer::CallDefault(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return DefSubclassProc(handle_, message, wParam, lParam);
+    if (!original_)
+        return DefWindowProcW(handle_, message, wParam, lParam);
+    return CallWindowProcW(original_, handle_, message, wParam, lParam);
 }
 
 LRESULT WindowPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam)
@@ -109,12 +126,15 @@ LRESULT WindowPeer::Receive(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY: {
         // The window goes (with its parent's, or at the end): the peer forgets it.
         HWND handle = handle_;
-        const bool wasSubclassed = subclassed_;
-        RemovePropW(handle, PeerProperty);
-        if (wasSubclassed)
-            RemoveWindowSubclass(handle, SubclassProc, SubclassId);
-        result = wasSubclassed ? DefSubclassProc(handle, message, wParam, lParam) : CallDefault(message, wParam, lParam);
-        subclassed_ = false;
+        const WNDPROC original = original_;
+        if (original) {
+            SetWindowLongPtrW(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+            result = CallWindowProcW(original, handle, message, wParam, lParam);
+        } else {
+            result = CallDefault(message, wParam, lParam);
+        }
+        Peers().erase(handle);
+        original_ = nullptr;
         handle_ = nullptr;
         return result;
     }

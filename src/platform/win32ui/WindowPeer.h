@@ -86,7 +86,7 @@ protected:
     bool updating_ = false;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK ChildProc(HWND, UINT, WPARAM, LPARAM);
     bool PassToChild(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
     HWND ParentHandle() const;
     void TakeInChildren();
@@ -95,7 +95,8 @@ private:
 
     vcl::TControl& control_;
     HWND handle_ = nullptr;
-    bool subclassed_ = false;
+    // The control class's own procedure, which ours stands in front of (nullptr: not ours).
+    WNDPROC original_ = nullptr;
     bool applyingFocus_ = false;
 };
 
