@@ -9,6 +9,14 @@
 //   bench_mapwait --focus NAME
 // Gives the input focus to the mapped top-level window of that name, as a window manager does
 // when the user clicks it; fails when there is none.
+//   bench_mapwait --iconify NAME
+// Minimizes the mapped top-level window of that name as a window manager does on the user's
+// click (its WM_STATE becomes Iconic; there is no window manager on the bench's display), then
+// waits up to 5 s for the window to be unmapped, as a program hiding into the tray does; fails
+// when it stays.
+//   bench_mapwait --hidden WAIT_MS PROGRAM [ARGS...]
+// Starts a program that shows no window (one that starts in the tray), waits WAIT_MS and prints
+// "hidden <pid>", leaving it running.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -84,8 +92,60 @@ Window FindMapped(Display* display, const std::string& pattern)
 
 } // namespace
 
+// The program's process in a group of its own, so that the caller can end it with its children.
+pid_t StartProgram(char** argv)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        // Our own output is the one line the caller reads; the program's goes with our errors.
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    return child;
+}
+
+int Iconify(const char* pattern)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 2;
+    const Window window = FindMapped(display, pattern);
+    if (!window) {
+        std::fprintf(stderr, "no mapped window named %s\n", pattern);
+        XCloseDisplay(display);
+        return 1;
+    }
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    const long iconic[2] = {IconicState, None};
+    XChangeProperty(display, window, wmState, wmState, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(iconic), 2);
+    XSync(display, False);
+    const double started = NowMs();
+    bool unmapped = false;
+    while (!unmapped && NowMs() - started < 5000) {
+        XWindowAttributes attributes{};
+        unmapped = !XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable;
+        if (!unmapped)
+            usleep(20000);
+    }
+    XCloseDisplay(display);
+    if (!unmapped)
+        std::fprintf(stderr, "the window %s stayed mapped\n", pattern);
+    return unmapped ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--iconify") == 0)
+        return Iconify(argv[2]);
+    if (argc >= 4 && std::strcmp(argv[1], "--hidden") == 0) {
+        const pid_t child = StartProgram(argv + 3);
+        usleep(static_cast<useconds_t>(std::atof(argv[2]) * 1000));
+        std::printf("hidden %d\n", static_cast<int>(child));
+        return 0;
+    }
     if (argc == 2 && std::strcmp(argv[1], "--unfocus") == 0) {
         Display* display = XOpenDisplay(nullptr);
         if (!display)
@@ -124,14 +184,7 @@ int main(int argc, char** argv)
     XSync(display, False);
 
     const double started = NowMs();
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        // Our own output is the one line the caller reads; the program's goes with our errors.
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-        execvp(argv[3], argv + 3);
-        _exit(127);
-    }
+    const pid_t child = StartProgram(argv + 3);
     pollfd wait{ConnectionNumber(display), POLLIN, 0};
     while (NowMs() - started < timeoutMs) {
         while (XPending(display)) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Measures what Tavenor costs, side by side with a minimal Qt Widgets program of ours in the same
 # run (bench/baseline: one 515×343 window of about thirty controls, a tray icon, a 500 ms timer
-# rewriting two labels and the tooltip), and with kshutdown as a third column when it is installed.
-# Not a test: it prints figures and the targets they are held against, and fails on nothing.
+# rewriting two labels and the tooltip), and with Debian's kshutdown, a shutdown timer of the same
+# kind, as a third column (installed for the run when it is missing).
+# Not a test: it prints figures and the targets they are held against (bench/report.py makes the
+# table), and fails on nothing.
 # Each program starts with a config folder and a session bus of its own, so no program hands over
 # to another copy on a shared bus, and none reads another's state.
 #
@@ -18,8 +20,11 @@
 #                at the end; the programs of one run run side by side, so PSS splits the shared
 #                libraries among them alike
 #   CPU          time on the CPU per minute (all threads' /proc/PID/task/*/schedstat, finer than
-#                utime+stime) between 10 s and the end, idle and with an alarm counting
-#                down (an alarm-clock alarm a day ahead, put in the hive before the start)
+#                utime+stime) between 10 s and the end, in four modes side by side: idle and with
+#                an alarm counting down (Tavenor: an alarm-clock alarm a day ahead, put in the hive
+#                before the start; KShutdown: "--test 1h", which counts an hour down to nothing),
+#                each with the window shown and hidden in the tray (Tavenor minimized into it;
+#                KShutdown started there with "--init")
 #   wake-ups     voluntary context switches of all threads per minute, same window
 #                (no window has the input focus meanwhile, so no caret blinks in any)
 #   focused      CPU and wake-ups the same way with the window shown and holding the input focus,
@@ -47,6 +52,10 @@ desktop="$top/scripts/virtual_desktop.py"
 # The script runs itself again on a virtual desktop of its own.
 if [ "${TAVENOR_VIRTUAL_DESKTOP:-}" != "1" ]; then
   bash scripts/install-deps.sh
+  # The third column; a bench's baseline, not something the program or its tests need.
+  if ! command -v kshutdown >/dev/null 2>&1; then
+    apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends kshutdown >/dev/null
+  fi
   exec /usr/bin/python3 "$desktop" run --size 1280x1024 -- bash "$top/scripts/bench.sh" "$@"
 fi
 
@@ -87,13 +96,17 @@ new_config() {
   echo "$folder"
 }
 
-# Starts a program with a config folder and a session bus of its own and waits for its window.
-# Sets started_ms (or "timeout") and started_pid.
+# Starts a program with a config folder and a session bus of its own and waits for its window
+# (its title a shell pattern; "-" for a program that starts in the tray, given 3 s instead).
+# Sets started_ms (or "timeout", or "hidden") and started_pid.
 start_program() {
   local title="$1" command="$2" config="$3" address bus
+  shift 3
+  local wait=("$title" 30000)
+  [ "$title" != "-" ] || wait=(--hidden 3000)
   read -r address bus < <(/usr/bin/python3 "$desktop" session-bus)
   read -r started_ms started_pid < <(DBUS_SESSION_BUS_ADDRESS="$address" XDG_CONFIG_HOME="$config" \
-    "$build/bench/bench_mapwait" "$title" 30000 "$command" 2>>"$work/programs.log")
+    "$build/bench/bench_mapwait" "${wait[@]}" "$command" "$@" 2>>"$work/programs.log")
   bus_of["$started_pid"]="$bus"
   if [ "$started_ms" = "timeout" ]; then
     echo "bench: no window \"$title\" within 30 s from $command; left out of this run" \
@@ -165,17 +178,47 @@ record_rates() {
   } >>"$samples"
 }
 
+# Starts one program of the side-by-side runs in a mode: idle or armed, each shown or hidden in
+# the tray (hidden, hiddenarmed). The baseline has one mode. Sets started_ms and started_pid.
+start_in_mode() {
+  local name="$1" title="$2" command="$3" mode="$4"
+  case "$name" in
+    tavenor)
+      local alarm=""
+      [[ "$mode" != *armed ]] || alarm=armed
+      start_program "$title" "$command" "$(new_config "$alarm")"
+      if [[ "$mode" == hidden* ]] && [ "$started_ms" != "timeout" ]; then
+        # Minimized, as by the user: the program hides into the tray.
+        "$build/bench/bench_mapwait" --iconify "$title" 2>>"$work/programs.log" ||
+          echo "bench: Tavenor did not hide into the tray ($mode)" >&2
+      fi
+      ;;
+    kshutdown)
+      local options=()
+      [[ "$mode" != *armed ]] || options+=(--test 1h)
+      if [[ "$mode" == hidden* ]]; then
+        start_program - "$command" "$(new_config)" --init "${options[@]}"
+      else
+        start_program "$title" "$command" "$(new_config)" "${options[@]}"
+      fi
+      ;;
+    *)
+      start_program "$title" "$command" "$(new_config)"
+      ;;
+  esac
+}
+
 echo "bench: memory, CPU and wake-ups, $runs runs of ${late} s each (BENCH_LONG=1 for 10 minutes)"
 for run in $(seq 1 "$runs"); do
   declare -A running=()
   for entry in "${programs[@]}"; do
     IFS='|' read -r name title command <<<"$entry"
-    start_program "$title" "$command" "$(new_config)"
-    [ "$started_ms" = "timeout" ] || running["$name idle"]="$started_pid"
-    if [ "$name" = "tavenor" ]; then
-      start_program "$title" "$command" "$(new_config armed)"
-      [ "$started_ms" = "timeout" ] || running["$name armed"]="$started_pid"
-    fi
+    modes=(idle hidden armed hiddenarmed)
+    [ "$name" != "baseline" ] || modes=(idle)
+    for mode in "${modes[@]}"; do
+      start_in_mode "$name" "$title" "$command" "$mode"
+      [ "$started_ms" = "timeout" ] || running["$name $mode"]="$started_pid"
+    done
   done
   # No window keeps the input focus: a focused text field blinks its caret, a repaint every half
   # second, which would burden whichever program happened to get the focus.
@@ -216,103 +259,4 @@ echo "bench: one tick and the simulation speed (Google Benchmark, headless backe
 echo "bench: start and arming against the hive's size (Google Benchmark, a real hive file)"
 "$build/bench/bench_hive" --benchmark_format=json --benchmark_out="$work/hive.json" >/dev/null 2>&1
 
-/usr/bin/python3 - "$samples" "$work/tick.json" "$late" "$work/hive.json" <<'PY'
-import collections, json, statistics, sys
-samples, tick_json, late, hive_json = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
-data = collections.defaultdict(list)
-for line in open(samples):
-    name, metric, value = line.rstrip("\n").split("\t")
-    try:
-        data[(name, metric)].append(float(value))
-    except ValueError:
-        pass
-names = []
-for name, _ in data:
-    if name not in names:
-        names.append(name)
-
-def figure(name, metric):
-    values = sorted(data.get((name, metric), []))
-    if not values:
-        return None, "-"
-    median = statistics.median(values)
-    return median, "%.1f (%.1f–%.1f)" % (median, values[0], values[-1])
-
-rows = [
-    ("start-up to the window mapped, ms", "startup_ms", "startup_ms", 1.15),
-    ("RSS after 10 s, kB, armed", "rss10_kB_armed", "rss10_kB_idle", 1.25),
-    ("PSS after 10 s, kB, armed", "pss10_kB_armed", "pss10_kB_idle", 1.25),
-    ("USS after 10 s, kB, armed", "uss10_kB_armed", "uss10_kB_idle", None),
-    ("RSS after %d s, kB, armed" % late, "rssend_kB_armed", "rssend_kB_idle", 1.25),
-    ("PSS after %d s, kB, armed" % late, "pssend_kB_armed", "pssend_kB_idle", 1.25),
-    ("USS after %d s, kB, armed" % late, "ussend_kB_armed", "ussend_kB_idle", None),
-    ("RSS after %d s, kB, idle" % late, "rssend_kB_idle", "rssend_kB_idle", None),
-    ("CPU ms per minute, idle", "cpu_ms_per_min_idle", "cpu_ms_per_min_idle", None),
-    ("CPU ms per minute, armed", "cpu_ms_per_min_armed", "cpu_ms_per_min_idle", 0.5),
-    ("wake-ups per minute, idle", "wakeups_per_min_idle", "wakeups_per_min_idle", None),
-    ("wake-ups per minute, armed", "wakeups_per_min_armed", "wakeups_per_min_idle", 1.0),
-    ("CPU ms per minute, shown and focused", "cpu_ms_per_min_focused", "cpu_ms_per_min_focused", None),
-    ("wake-ups per minute, shown and focused", "wakeups_per_min_focused", "wakeups_per_min_focused", None),
-]
-others = [n for n in names if n not in ("tavenor", "baseline")]
-header = "| figure | Tavenor | baseline | ratio | target |" + "".join(" %s |" % n for n in others)
-print()
-print("median (range) over the runs; the baseline has no alarm and ticks alike in both modes")
-print(header)
-print("|" + "---|" * (5 + len(others)))
-for label, ours, theirs, target in rows:
-    t, ttext = figure("tavenor", ours)
-    b, btext = figure("baseline", theirs)
-    ratio = "%.2f×" % (t / b) if t is not None and b else "-"
-    aim = "-"
-    if target is not None and t is not None and b:
-        aim = "≤ %.2f× %s" % (target, "met" if t / b <= target else "MISSED")
-    extra = "".join(" %s |" % figure(n, theirs)[1] for n in others)
-    print("| %s | %s | %s | %s | %s |%s" % (label, ttext, btext, ratio, aim, extra))
-if "kshutdown" in names:
-    t, _ = figure("tavenor", "cpu_ms_per_min_focused")
-    k, _ = figure("kshutdown", "cpu_ms_per_min_focused")
-    if t is not None and k:
-        print("| CPU per minute, shown and focused, against kshutdown's | %.1f | | %.2f× | ≤ 1.00× %s |"
-              % (t, t / k, "met" if t <= k else "MISSED"))
-gst, _ = figure("tavenor", "gst_plugins_mapped_armed")
-print("| GStreamer plugins mapped in Tavenor at the end (none until a sound plays) | %d | | | 0 |" % (gst or 0))
-bench = {b["name"]: b for b in json.load(open(tick_json))["benchmarks"]}
-tick = bench["BM_TickWithAnArmedAlarm"]["real_time"] / 1000.0
-idle = bench["BM_TickIdle"]["real_time"] / 1000.0
-days = [b for n, b in bench.items() if n.startswith("BM_SimulateOneDayArmed")][0]["simulated_days_per_s"]
-print("| one tick, armed (headless), µs | %.2f | | | < 20 %s |" % (tick, "met" if tick < 20 else "MISSED"))
-print("| one tick, idle (headless), µs | %.2f | | | |" % idle)
-print("| simulated days per second (headless, 500 ms ticks) | %.1f | | | ≥ 5 %s |" % (days, "met" if days >= 5 else "MISSED"))
-
-print()
-print("start-up of the real program to its window mapped, the saved alarm restored from a hive of other keys")
-print("| hive | start-up, ms |")
-print("|---|---|")
-for keys in (1000, 10000, 100000):
-    print("| %s keys | %s |" % (format(keys, ","), figure("tavenor", "startup_ms_keys_%d" % keys)[1]))
-print()
-print("the hive's size: the start's restore of the saved alarm and an arming's store (one save, flushed)")
-print("| hive | size, MB | start, ms | arming, ms | start per 1,000 keys, ms | peak RSS so far, MB (the starts run first, smallest hive first) |")
-print("|---|---|---|---|---|---|")
-hive = {b["name"]: b for b in json.load(open(hive_json))["benchmarks"] if b.get("run_type") == "iteration"}
-def ms(name):
-    b = hive.get(name)
-    return b["real_time"] if b else float("nan")
-for keys in (1000, 10000, 100000):
-    start, arm = hive.get("BM_StartWithKeys/%d" % keys), hive.get("BM_ArmWithKeys/%d" % keys)
-    if start and arm:
-        print("| %s keys | %.1f | %.1f | %.1f | %.2f | %.0f |" % (format(keys, ","), start["hive_MB"], start["real_time"],
-              arm["real_time"], start["real_time"] * 1000 / keys, start["peak_rss_MB"]))
-blob_start, blob_arm = hive.get("BM_StartWith100MBValue/iterations:3"), hive.get("BM_ArmWith100MBValue/iterations:3")
-if blob_start and blob_arm:
-    print("| 100 MB in one value | %.1f | %.1f | %.1f | | %.0f |" % (blob_start["hive_MB"], blob_start["real_time"],
-          blob_arm["real_time"], blob_arm["peak_rss_MB"]))
-huge = hive.get("BM_StartWith1GBHive/iterations:3")
-if huge:
-    print("| 1 GB, past the bound: set aside | %.0f | %.1f | | | %.0f |" % (huge["hive_MB"], huge["real_time"], huge["peak_rss_MB"]))
-fits = {b["name"]: b for b in json.load(open(hive_json))["benchmarks"] if b.get("aggregate_name") == "BigO"}
-for name, label in (("BM_StartWithKeys_BigO", "start"), ("BM_ArmWithKeys_BigO", "arming")):
-    if name in fits:
-        print("| growth of the %s, fitted: %s | | | | | |" % (label, fits[name].get("big_o", "?")))
-PY
+/usr/bin/python3 "$top/bench/report.py" "$samples" "$work/tick.json" "$late" "$work/hive.json"
