@@ -4,6 +4,7 @@
 #include <QPalette>
 
 #include "platform/qt/QtConvert.h"
+#include "platform/vcl/UpdatingScope.h"
 
 namespace qtbackend {
 
@@ -81,9 +82,8 @@ void EditPeer::ReportSelection()
     }
     const int startByte = Utf8Offset(shown, start);
     const int endByte = Utf8Offset(shown, start + length);
-    updating_ = true;
+    const vcl::UpdatingScope updating(updating_);
     Edit().SetSelection(startByte, endByte - startByte);
-    updating_ = false;
 }
 
 void EditPeer::SelectWholeLetter(Direction direction)
@@ -104,9 +104,8 @@ void EditPeer::SelectWholeLetter(Direction direction)
     const int toByte = Utf8Offset(shown, to);
     if (toByte - fromByte <= 1)
         return; // a one-byte character: the model's own key does it
-    updating_ = true;
+    const vcl::UpdatingScope updating(updating_);
     Edit().SetSelection(fromByte, toByte - fromByte);
-    updating_ = false;
 }
 
 void EditPeer::TextEditedByWidget(const QString& text)
@@ -117,11 +116,12 @@ void EditPeer::TextEditedByWidget(const QString& text)
     Edit().UserSetText(ToStdString(text));
     // The model may have rewritten the text; the widget shows the model's. When it kept what the
     // user made, the caret stays where the user left it.
-    updating_ = true;
-    ShowText();
-    if (LineEdit()->text() == text)
-        LineEdit()->setCursorPosition(caret);
-    updating_ = false;
+    {
+        const vcl::UpdatingScope updating(updating_);
+        ShowText();
+        if (LineEdit()->text() == text)
+            LineEdit()->setCursorPosition(caret);
+    }
     if (LineEdit()->text() == text)
         ReportSelection();
 }

@@ -9,6 +9,7 @@
 #include "platform/qt/QtConvert.h"
 #include "platform/vcl/Edit.h"
 #include "platform/vcl/Form.h"
+#include "platform/vcl/UpdatingScope.h"
 
 namespace qtbackend {
 
@@ -58,10 +59,7 @@ void WidgetPeer::Attach()
             if (WidgetPeer* childPeer = PeerOf(*child))
                 childPeer->Reparent(widget_);
     widget_->installEventFilter(this);
-    for (Property property : {Property::Font, Property::Colour, Property::Bounds, Property::Caption, Property::Text,
-                              Property::Hint, Property::Enabled, Property::Items, Property::ItemIndex,
-                              Property::Checked, Property::Glyph, Property::Range, Property::Position,
-                              Property::Selection, Property::Modal, Property::Visible, Property::Focus})
+    for (Property property : vcl::AttachOrder)
         Update(property);
 }
 
@@ -78,8 +76,7 @@ void WidgetPeer::Update(Property property)
 {
     if (!widget_)
         return;
-    const bool wasUpdating = updating_;
-    updating_ = true;
+    const vcl::UpdatingScope updating(updating_);
     switch (property) {
     case Property::Bounds: ApplyBounds(); break;
     case Property::Enabled: widget_->setEnabled(control_.Enabled()); break;
@@ -93,7 +90,6 @@ void WidgetPeer::Update(Property property)
     if (property == Property::Caption)
         ApplyHint(); // the accessible name falls back on the caption
     UpdateOwn(property);
-    updating_ = wasUpdating;
 }
 
 void WidgetPeer::ApplyBounds()

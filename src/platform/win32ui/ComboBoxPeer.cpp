@@ -1,5 +1,6 @@
 #include "platform/win32ui/ComboBoxPeer.h"
 
+#include "platform/vcl/UpdatingScope.h"
 #include "platform/win32ui/GdiCache.h"
 #include "platform/win32ui/WideText.h"
 
@@ -76,10 +77,8 @@ bool ComboBoxPeer::OnCommand(WORD code)
     const auto picked = static_cast<int>(SendMessageW(Handle(), CB_GETCURSEL, 0, 0));
     Combo().UserPick(picked);
     if (Handle()) {
-        const bool wasUpdating = updating_;
-        updating_ = true;
+        const vcl::UpdatingScope updating(updating_);
         ShowSelection();
-        updating_ = wasUpdating;
     }
     return true;
 }

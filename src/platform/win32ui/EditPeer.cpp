@@ -1,5 +1,6 @@
 #include "platform/win32ui/EditPeer.h"
 
+#include "platform/vcl/UpdatingScope.h"
 #include "platform/win32ui/WideText.h"
 
 namespace win32ui {
@@ -49,10 +50,8 @@ void EditPeer::ShowText()
     const std::wstring text = Widen(Edit().Text());
     if (ShownText() == text)
         return;
-    const bool wasUpdating = updating_;
-    updating_ = true;
+    const vcl::UpdatingScope updating(updating_);
     SetWindowTextW(Handle(), text.c_str());
-    updating_ = wasUpdating;
 }
 
 void EditPeer::ShowSelection()
@@ -72,10 +71,8 @@ void EditPeer::ReportSelection()
     const std::wstring shown = ShownText();
     const int startByte = Utf8Offset(shown, static_cast<int>(start));
     const int endByte = Utf8Offset(shown, static_cast<int>(end));
-    const bool wasUpdating = updating_;
-    updating_ = true;
+    const vcl::UpdatingScope updating(updating_);
     Edit().SetSelection(startByte, endByte - startByte);
-    updating_ = wasUpdating;
 }
 
 void EditPeer::AfterModelEdit()

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "platform/vcl/Form.h"
+#include "platform/vcl/UpdatingScope.h"
 #include "platform/win32ui/FormPeer.h"
 #include "platform/win32ui/GdiCache.h"
 #include "platform/win32ui/Win32Platform.h"
@@ -231,19 +232,21 @@ void WindowPeer::Attach()
     if (!handle_)
         return;
     TakeInChildren();
-    for (Property property : {Property::Font, Property::Colour, Property::Bounds, Property::Caption, Property::Text,
-                              Property::Hint, Property::Enabled, Property::Items, Property::ItemIndex,
-                              Property::Checked, Property::Glyph, Property::Range, Property::Position,
-                              Property::Selection, Property::Visible, Property::Focus})
+    for (Property property : vcl::AttachOrder) {
+        // A form's modal state is applied when the form shows (FormPeer::BringToFront), after
+        // its window is on the screen: disabling the other windows before it is would leave the
+        // system no window of ours to activate.
+        if (property == Property::Modal)
+            continue;
         Update(property);
+    }
 }
 
 void WindowPeer::Update(Property property)
 {
     if (!handle_)
         return;
-    const bool wasUpdating = updating_;
-    updating_ = true;
+    const vcl::UpdatingScope updating(updating_);
     switch (property) {
     case Property::Bounds: ApplyBounds(); break;
     case Property::Enabled: EnableWindow(handle_, control_.Enabled() ? TRUE : FALSE); break;
@@ -259,7 +262,6 @@ void WindowPeer::Update(Property property)
         ApplyHint();
     if (handle_)
         UpdateOwn(property);
-    updating_ = wasUpdating;
 }
 
 int WindowPeer::Dpi() const
@@ -276,11 +278,9 @@ FormPeer* WindowPeer::Form() const
 
 void WindowPeer::Rescale()
 {
-    const bool wasUpdating = updating_;
-    updating_ = true;
+    const vcl::UpdatingScope updating(updating_);
     ApplyFont();
     ApplyBounds();
-    updating_ = wasUpdating;
 }
 
 void WindowPeer::ApplyBounds()
