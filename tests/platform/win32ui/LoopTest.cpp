@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/vcl/Application.h"
 #include "platform/vcl/Timer.h"
@@ -79,6 +82,61 @@ TEST(LoopTest, ATimerRestartedFromItsOwnTickCountsAFreshInterval)
     timer.SetEnabled(false);
     ASSERT_EQ(at.size(), 3u);
     EXPECT_GE(at[2] - at[1], 350u) << "the third tick waited for the new interval";
+}
+
+// A scheduled timer ticks only when its schedule wants a tick: none while it wants none, one as
+// soon as the loop runs after TickSoon, then the delays its schedule gives, inside a box too.
+TEST(LoopTest, AScheduledTimerTicksOnlyWhenItsScheduleSaysAndInsideABox)
+{
+    vcl::TTimer timer(nullptr);
+    std::optional<std::chrono::milliseconds> wanted;
+    int ticks = 0;
+    int ticksWhileOpen = 0;
+    bool open = false;
+    int answer = 0;
+    timer.SetInterval(500);
+    timer.SetSchedule([&] { return wanted; });
+    timer.SetOnTimer([&](vcl::TComponent*) {
+        ++ticks;
+        if (open) {
+            if (++ticksWhileOpen == 4)
+                if (HWND box = FindWindowW(L"#32770", L"Upozornění"))
+                    PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+            return;
+        }
+        if (ticks == 1) {
+            wanted = std::chrono::milliseconds(30);
+            timer.Reschedule();
+            open = true;
+            answer = vcl::CurrentWidgetSet().MessageBox(nullptr, "Alarm", "Upozornění", 0x40);
+            open = false;
+            wanted.reset();
+            timer.Reschedule();
+        }
+    });
+    timer.Loaded();
+    const auto runFor = [](ULONGLONG ms) {
+        const ULONGLONG until = GetTickCount64() + ms;
+        vcl::CurrentEventLoop().RunUntil([&] { return GetTickCount64() > until; });
+    };
+    // The loop is kept turning by a plain timer of its own meanwhile, so that the waits end.
+    vcl::TTimer keepAwake(nullptr);
+    keepAwake.SetInterval(20);
+    keepAwake.SetOnTimer([](vcl::TComponent*) {});
+    keepAwake.Loaded();
+    runFor(300);
+    EXPECT_EQ(ticks, 0) << "nothing is wanted: no tick, not even after its interval";
+
+    timer.TickSoon();
+    const ULONGLONG giveUp = GetTickCount64() + 10000;
+    vcl::CurrentEventLoop().RunUntil([&] { return answer != 0 || GetTickCount64() > giveUp; });
+    EXPECT_EQ(answer, IDOK);
+    EXPECT_GE(ticksWhileOpen, 4) << "the schedule's ticks came inside the box";
+    const int afterTheBox = ticks;
+    runFor(300);
+    EXPECT_EQ(ticks, afterTheBox) << "rescheduled with nothing wanted: the ticks stop";
+    timer.SetEnabled(false);
+    keepAwake.SetEnabled(false);
 }
 
 TEST(LoopTest, TheModelMessageBoxFlagsAreTheSystems)
