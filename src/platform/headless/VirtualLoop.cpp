@@ -64,17 +64,35 @@ void VirtualLoop::Suspend(std::chrono::milliseconds duration)
     sleptMs_ += duration.count();
 }
 
+void VirtualLoop::QueueTick(vcl::TTimer& timer, TimerRun& run, std::int64_t atMs)
+{
+    DropQueuedTick(run);
+    run.queued = queue_.emplace(std::make_pair(atMs, run.order), Event{&timer, run.generation, {}});
+}
+
+void VirtualLoop::DropQueuedTick(TimerRun& run)
+{
+    if (run.queued)
+        queue_.erase(*run.queued);
+    run.queued.reset();
+}
+
 void VirtualLoop::StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first)
 {
     const std::uint64_t sequence = ++sequence_;
-    timers_[&timer] = TimerRun{sequence, sequence};
-    queue_.emplace(std::make_pair(nowMs_ + first.count(), sequence), Event{&timer, sequence, {}});
+    TimerRun& run = timers_[&timer];
+    DropQueuedTick(run);
+    run = TimerRun{sequence, sequence, std::nullopt};
+    QueueTick(timer, run, nowMs_ + first.count());
 }
 
 void VirtualLoop::StopTimer(vcl::TTimer& timer)
 {
-    // Its queued tick stays in the queue and is dropped when it comes up.
-    timers_.erase(&timer);
+    const auto running = timers_.find(&timer);
+    if (running == timers_.end())
+        return;
+    DropQueuedTick(running->second);
+    timers_.erase(running);
 }
 
 void VirtualLoop::RescheduleTimer(vcl::TTimer& timer, std::optional<std::chrono::milliseconds> next)
@@ -87,8 +105,9 @@ void VirtualLoop::RescheduleTimer(vcl::TTimer& timer, std::optional<std::chrono:
     }
     running->second.generation = ++sequence_;
     if (next)
-        queue_.emplace(std::make_pair(nowMs_ + next->count(), running->second.order),
-                       Event{&timer, running->second.generation, {}});
+        QueueTick(timer, running->second, nowMs_ + next->count());
+    else
+        DropQueuedTick(running->second);
 }
 
 void VirtualLoop::RecordWakes(bool on)
@@ -119,6 +138,9 @@ bool VirtualLoop::RunNext(std::int64_t limitMs)
             return false;
         const std::int64_t due = first->first.first;
         Event event = std::move(first->second);
+        if (event.timer)
+            if (const auto run = timers_.find(event.timer); run != timers_.end() && run->second.queued == first)
+                run->second.queued.reset();
         queue_.erase(first);
         if (due > nowMs_)
             nowMs_ = due;
@@ -131,8 +153,7 @@ bool VirtualLoop::RunNext(std::int64_t limitMs)
             // was due; a scheduled one counts from now.
             if (const vcl::TTimer::Delay next = event.timer->NextDelay()) {
                 const std::int64_t from = event.timer->Scheduled() ? nowMs_ : due;
-                queue_.emplace(std::make_pair(from + next->count(), live->second.order),
-                               Event{event.timer, event.generation, {}});
+                QueueTick(*event.timer, live->second, from + next->count());
             }
             if (recordWakes_)
                 wakes_.push_back(Wake{nowMs_, event.timer});

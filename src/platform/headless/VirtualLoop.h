@@ -66,6 +66,8 @@ public:
     void At(std::chrono::milliseconds delay, std::function<void()> action);
     // How deep in nested waits the program is now (0 at the top).
     int WaitDepth() const { return waitDepth_; }
+    // How many timer ticks and actions are waiting in the queue.
+    std::size_t Pending() const { return queue_.size(); }
 
 private:
     struct Event {
@@ -73,14 +75,18 @@ private:
         std::uint64_t generation = 0;
         std::function<void()> action;
     };
+    using Queue = std::multimap<std::pair<std::int64_t, std::uint64_t>, Event>;
     // A running timer: the generation its queued tick must carry to count (a restart or a
-    // reschedule makes a new one), and its place among events due at one instant (the sequence
-    // number of its start).
+    // reschedule makes a new one), its place among events due at one instant (the sequence
+    // number of its start), and its tick in the queue, which a restart, a reschedule or a stop
+    // takes out, so that a timer rescheduled at every tick leaves nothing behind.
     struct TimerRun {
         std::uint64_t generation = 0;
         std::uint64_t order = 0;
+        std::optional<Queue::iterator> queued;
     };
-    using Queue = std::multimap<std::pair<std::int64_t, std::uint64_t>, Event>;
+    void QueueTick(vcl::TTimer& timer, TimerRun& run, std::int64_t atMs);
+    void DropQueuedTick(TimerRun& run);
 
     void TellClockChanged();
     // Pops and runs the earliest event due no later than `limitMs`; false when there is none.

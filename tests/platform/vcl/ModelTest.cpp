@@ -5,6 +5,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <vector>
 
 #include "platform/headless/HeadlessPlatform.h"
 #include "platform/sysutils/Exceptions.h"
@@ -77,6 +79,34 @@ TEST_F(ModelTest, TheFirstTickComesOneIntervalAfterEnablingAndSettingIntervalRes
     EXPECT_EQ(ticks, 0);
     platform.loop.AdvanceBy(100ms);
     EXPECT_EQ(ticks, 1);
+}
+
+// A scheduled timer: its ticks come at the delays its schedule gives, none while it gives none,
+// one at once after TickSoon; a reschedule replaces the tick on its way rather than adding one.
+TEST_F(ModelTest, AScheduledTimerTicksWhenItsScheduleSaysAndAReschedulePutsOneTickInPlaceOfTheOld)
+{
+    std::optional<std::chrono::milliseconds> wanted;
+    std::vector<std::int64_t> at;
+    timer.SetSchedule([&] { return wanted; });
+    timer.SetOnTimer([&](vcl::TComponent*) { at.push_back(platform.loop.MonotonicMs()); });
+    platform.loop.AdvanceBy(2s);
+    EXPECT_TRUE(at.empty()) << "nothing wanted: no tick, not even one interval after enabling";
+
+    timer.TickSoon();
+    platform.loop.AdvanceBy(0ms);
+    EXPECT_EQ(at, std::vector<std::int64_t>{2000}) << "TickSoon: at once";
+
+    wanted = 300ms;
+    const std::size_t before = platform.loop.Pending();
+    for (int i = 0; i < 1000; ++i)
+        timer.Reschedule();
+    EXPECT_EQ(platform.loop.Pending(), before + 1) << "a thousand reschedules leave one tick on its way";
+    platform.loop.AdvanceBy(700ms);
+    EXPECT_EQ(at, (std::vector<std::int64_t>{2000, 2300, 2600})) << "then every 300 ms, as the schedule says";
+    wanted.reset();
+    timer.Reschedule();
+    platform.loop.AdvanceBy(5s);
+    EXPECT_EQ(at.size(), 3u) << "rescheduled with nothing wanted: the ticks stop";
 }
 
 TEST_F(ModelTest, OnChangeRunsReentrantlyAndTheInnerRunFinishesFirst)
