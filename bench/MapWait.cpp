@@ -9,16 +9,17 @@
 //   bench_mapwait --focus NAME
 // Gives the input focus to the mapped top-level window of that name, as a window manager does
 // when the user clicks it; fails when there is none.
-//   bench_mapwait --iconify NAME
-// Minimizes the mapped top-level window of that name as a window manager does on the user's
-// click (its WM_STATE becomes Iconic; there is no window manager on the bench's display), then
-// waits up to 5 s for the window to be unmapped, as a program hiding into the tray does; fails
-// when it stays.
+//   bench_mapwait --iconify NAME PID
+// Minimizes the mapped top-level window of that name that belongs to the process PID (several
+// copies of a program run side by side) as a window manager does on the user's click: its
+// WM_STATE becomes Iconic (there is no window manager on the bench's display). Then waits up to
+// 5 s for the window to be unmapped, as a program hiding into the tray does; fails when it stays.
 //   bench_mapwait --hidden WAIT_MS PROGRAM [ARGS...]
 // Starts a program that shows no window (one that starts in the tray), waits WAIT_MS and prints
 // "hidden <pid>", leaving it running.
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <fnmatch.h>
 #include <poll.h>
@@ -70,8 +71,28 @@ bool NameMatches(const std::string& name, const std::string& pattern)
     return fnmatch(pattern.c_str(), name.c_str(), 0) == 0;
 }
 
-// A mapped child of the root (a top-level window, there being no window manager) of that name.
-Window FindMapped(Display* display, const std::string& pattern)
+// The process that says it owns the window (_NET_WM_PID); 0 when it does not say.
+long WindowPid(Display* display, Window window)
+{
+    const Atom netPid = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, window, netPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        if (count == 1 && format == 32)
+            pid = *reinterpret_cast<long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+// A mapped child of the root (a top-level window, there being no window manager) of that name,
+// and of that process when pid is not 0.
+Window FindMapped(Display* display, const std::string& pattern, long pid = 0)
 {
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
@@ -82,7 +103,7 @@ Window FindMapped(Display* display, const std::string& pattern)
     for (unsigned i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-            NameMatches(WindowName(display, children[i]), pattern))
+            NameMatches(WindowName(display, children[i]), pattern) && (pid == 0 || WindowPid(display, children[i]) == pid))
             found = children[i];
     }
     if (children)
@@ -106,14 +127,14 @@ pid_t StartProgram(char** argv)
     return child;
 }
 
-int Iconify(const char* pattern)
+int Iconify(const char* pattern, long pid)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
-    const Window window = FindMapped(display, pattern);
+    const Window window = FindMapped(display, pattern, pid);
     if (!window) {
-        std::fprintf(stderr, "no mapped window named %s\n", pattern);
+        std::fprintf(stderr, "no mapped window named %s of process %ld\n", pattern, pid);
         XCloseDisplay(display);
         return 1;
     }
@@ -138,8 +159,8 @@ int Iconify(const char* pattern)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--iconify") == 0)
-        return Iconify(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--iconify") == 0)
+        return Iconify(argv[2], std::atol(argv[3]));
     if (argc >= 4 && std::strcmp(argv[1], "--hidden") == 0) {
         const pid_t child = StartProgram(argv + 3);
         usleep(static_cast<useconds_t>(std::atof(argv[2]) * 1000));

@@ -189,7 +189,7 @@ start_in_mode() {
       start_program "$title" "$command" "$(new_config "$alarm")"
       if [[ "$mode" == hidden* ]] && [ "$started_ms" != "timeout" ]; then
         # Minimized, as by the user: the program hides into the tray.
-        "$build/bench/bench_mapwait" --iconify "$title" 2>>"$work/programs.log" ||
+        "$build/bench/bench_mapwait" --iconify "$title" "$started_pid" 2>>"$work/programs.log" ||
           echo "bench: Tavenor did not hide into the tray ($mode)" >&2
       fi
       ;;

@@ -101,6 +101,12 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
 {
     // Before the application exists, so that its own accessible interface is already ours.
     InstallAccessibility();
+    // On X11 Qt hands each repaint to the server in shared memory and waits for the server's
+    // completion event, which wakes its X thread and then the main thread once more: a clock
+    // repainted each second cost three wake-ups a second instead of one. The window is small, so
+    // its pictures go through the connection instead (a user's own setting is kept).
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     qtHandler = qInstallMessageHandler(StartupMessage);
     makingApplication = true;
     auto app = std::make_unique<Application>(argc_, argv);
