@@ -34,8 +34,8 @@ namespace fs = std::filesystem;
 class FixedClock : public sysutils::Clock {
 public:
     sysutils::TDateTime LocalNow() override { return 46381.5; }
-    std::int64_t MonotonicMs() override { return 0; }
-    std::int64_t ElapsedMs() override { return 0; }
+    sysutils::MonotonicInstant MonotonicNow() override { return {}; }
+    sysutils::ElapsedInstant ElapsedNow() override { return {}; }
 };
 
 const fs::path& Folder()

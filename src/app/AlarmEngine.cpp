@@ -40,7 +40,7 @@ void AlarmEngine::Tick()
 
 void AlarmEngine::FollowWallClock()
 {
-    const TDateTime jump = wallClock_.Read(Now(), sysutils::CurrentClock().ElapsedMs());
+    const TDateTime jump = wallClock_.Read(Now(), sysutils::ElapsedClock::now());
     // An alarm put in place since the last tick without NoteArming (restored, or set directly)
     // took its instant from the wall clock as it is now.
     const bool armedSinceLastTick = record_.ArmedAt != seenArmedAt_;
@@ -56,7 +56,7 @@ void AlarmEngine::NoteArming()
     // A failed arming leaves the old alarm, which still has the jump to follow.
     if (record_.ArmedAt == seenArmedAt_)
         return;
-    wallClock_.Read(Now(), sysutils::CurrentClock().ElapsedMs());
+    wallClock_.Read(Now(), sysutils::ElapsedClock::now());
     seenArmedAt_ = record_.ArmedAt;
 }
 

@@ -1,5 +1,6 @@
 #include "app/WallClockWatch.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace tavenor {
@@ -8,14 +9,15 @@ namespace {
 constexpr sysutils::TDateTime LargestJitter = sysutils::OneSecond;
 } // namespace
 
-sysutils::TDateTime WallClockWatch::Read(sysutils::TDateTime wallNow, std::int64_t elapsedMs)
+sysutils::TDateTime WallClockWatch::Read(sysutils::TDateTime wallNow, sysutils::ElapsedInstant elapsedNow)
 {
     const bool first = !started_;
     const sysutils::TDateTime wallMoved = wallNow - lastWall_;
-    const sysutils::TDateTime elapsed = static_cast<double>(elapsedMs - lastElapsedMs_) * sysutils::OneMillisecond;
+    const sysutils::TDateTime elapsed =
+        std::chrono::duration<double, std::chrono::days::period>(elapsedNow - lastElapsed_).count();
     started_ = true;
     lastWall_ = wallNow;
-    lastElapsedMs_ = elapsedMs;
+    lastElapsed_ = elapsedNow;
     if (first)
         return 0;
     const sysutils::TDateTime jump = wallMoved - elapsed;

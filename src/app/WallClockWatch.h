@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
+#include "platform/sysutils/Clock.h"
 #include "platform/sysutils/DateTime.h"
 
 namespace tavenor {
@@ -15,12 +14,12 @@ namespace tavenor {
 class WallClockWatch {
 public:
     // The jump since the last reading (0 when none, and at the first reading).
-    sysutils::TDateTime Read(sysutils::TDateTime wallNow, std::int64_t elapsedMs);
+    sysutils::TDateTime Read(sysutils::TDateTime wallNow, sysutils::ElapsedInstant elapsedNow);
 
 private:
     bool started_ = false;
     sysutils::TDateTime lastWall_ = 0;
-    std::int64_t lastElapsedMs_ = 0;
+    sysutils::ElapsedInstant lastElapsed_{};
 };
 
 } // namespace tavenor

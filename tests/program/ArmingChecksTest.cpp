@@ -20,8 +20,8 @@ class FixedClock : public sysutils::Clock {
 public:
     sysutils::TDateTime now = 0;
     sysutils::TDateTime LocalNow() override { return now; }
-    std::int64_t MonotonicMs() override { return 0; }
-    std::int64_t ElapsedMs() override { return 0; }
+    sysutils::MonotonicInstant MonotonicNow() override { return {}; }
+    sysutils::ElapsedInstant ElapsedNow() override { return {}; }
 };
 
 class FakeArmingHost : public ArmingHost {

@@ -168,8 +168,8 @@ TEST_P(ClockJumpTest, AKitchenTimerGoesItsRealTimeAndAnAlarmClockKeepsItsWallClo
     SetClock(night.start);
     Start();
     Arm(row.subject);
-    const std::int64_t armedMs = platform.loop.ElapsedMs();
-    auto sinceArming = [&] { return static_cast<double>(platform.loop.ElapsedMs() - armedMs) / 1000; };
+    const sysutils::ElapsedInstant armed = platform.loop.ElapsedNow();
+    auto sinceArming = [&] { return std::chrono::duration<double>(platform.loop.ElapsedNow() - armed).count(); };
 
     platform.loop.At(20s, [&] {
         if (night.change == Change::Jump)

@@ -28,7 +28,7 @@ protected:
     // wait is open then.
     void AtElapsed(std::chrono::milliseconds sinceStart, std::function<void()> action)
     {
-        platform.loop.At(sinceStart - std::chrono::milliseconds(platform.loop.MonotonicMs()), std::move(action));
+        platform.loop.At(sinceStart - platform.loop.MonotonicNow().time_since_epoch(), std::move(action));
     }
     // The machine sleeps for `duration`: the clocks move on, no timer runs.
     void Sleep(std::chrono::milliseconds duration) { platform.loop.Suspend(duration); }

@@ -36,7 +36,7 @@ protected:
     {
         platform.loop.At(sinceStart - Elapsed(), std::move(action));
     }
-    std::chrono::milliseconds Elapsed() { return std::chrono::milliseconds(platform.loop.MonotonicMs()); }
+    std::chrono::milliseconds Elapsed() { return platform.loop.MonotonicNow().time_since_epoch(); }
     static bool WarningOpen() { return Form2->Visible() && Form2->InModalWait(); }
     static void ClickOk() { Form2->BitBtn1.UserClick(); }
 

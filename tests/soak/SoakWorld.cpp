@@ -64,7 +64,7 @@ SoakWorld::SoakWorld()
     platform_ = std::make_unique<headless::HeadlessPlatform>();
     headless::SetFailureHandler([this](const std::string& message) { Fail("headless backend: " + message); });
     platform_->user.SetBoxResponder([this](const headless::ShownBox& box) { return Answer(box); });
-    startMs_ = platform_->loop.MonotonicMs();
+    start_ = platform_->loop.MonotonicNow();
 }
 
 SoakWorld::~SoakWorld()
@@ -76,7 +76,7 @@ SoakWorld::~SoakWorld()
 
 double SoakWorld::SimulatedDays() const
 {
-    return static_cast<double>(platform_->loop.MonotonicMs() - startMs_) / 86'400'000.0;
+    return std::chrono::duration<double, std::chrono::days::period>(platform_->loop.MonotonicNow() - start_).count();
 }
 
 std::string SoakWorld::Summary() const
@@ -247,9 +247,9 @@ void SoakWorld::HoldMaybe()
         return;
     auto& loop = platform_->loop;
     const std::chrono::milliseconds hold = 500ms + std::chrono::milliseconds(Roll(5000));
-    const std::int64_t until = loop.MonotonicMs() + hold.count();
+    const sysutils::MonotonicInstant until = loop.MonotonicNow() + hold;
     loop.At(hold, [] {});
-    loop.RunUntil([&] { return loop.MonotonicMs() >= until; });
+    loop.RunUntil([&] { return loop.MonotonicNow() >= until; });
     ScanEvents();
 }
 

@@ -93,7 +93,7 @@ private:
     std::unique_ptr<headless::HeadlessPlatform> platform_;
     std::mt19937_64 random_;
     std::vector<std::string> failures_;
-    std::int64_t startMs_ = 0;
+    sysutils::MonotonicInstant start_{};
     int starts_ = 0;
     int restores_ = 0;
 

@@ -65,9 +65,9 @@ int ScriptedUser::MessageBox(vcl::TForm* owner, const std::string& text, const s
         expected.whileOpen();
     const auto ended = [] { return vcl::Application && vcl::Application->Terminated(); };
     if (expected.hold > std::chrono::milliseconds::zero() && !ended()) {
-        const std::int64_t until = loop_.MonotonicMs() + expected.hold.count();
+        const sysutils::MonotonicInstant until = loop_.MonotonicNow() + expected.hold;
         loop_.At(expected.hold, [] {});
-        loop_.RunUntil([&] { return ended() || loop_.MonotonicMs() >= until; });
+        loop_.RunUntil([&] { return ended() || loop_.MonotonicNow() >= until; });
     }
     // A box open when the program is told to end closes without the user's answer, as the Qt
     // backend closes it: a question then counts as No.

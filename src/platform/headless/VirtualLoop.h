@@ -30,8 +30,14 @@ public:
     // The clocks. Timers run on the monotonic clock; the elapsed-time clock runs with it and also
     // counts the time the machine slept.
     sysutils::TDateTime LocalNow() override;
-    std::int64_t MonotonicMs() override { return nowMs_; }
-    std::int64_t ElapsedMs() override { return nowMs_ + sleptMs_; }
+    sysutils::MonotonicInstant MonotonicNow() override
+    {
+        return sysutils::MonotonicInstant(std::chrono::milliseconds(nowMs_));
+    }
+    sysutils::ElapsedInstant ElapsedNow() override
+    {
+        return sysutils::ElapsedInstant(std::chrono::milliseconds(nowMs_ + sleptMs_));
+    }
     void SetWallClock(sysutils::TDateTime now);
     // Moves the wall clock alone, without running anything: a clock set by hand or by the
     // network. The application hears of it (ClockChanged) when the loop runs next.

@@ -211,17 +211,18 @@ sysutils::TDateTime QtPlatform::LocalNow()
     return ToDateTime(QDateTime::currentDateTime());
 }
 
-std::int64_t QtPlatform::MonotonicMs()
+sysutils::MonotonicInstant QtPlatform::MonotonicNow()
 {
-    return monotonic_->elapsed();
+    return sysutils::MonotonicInstant(std::chrono::milliseconds(monotonic_->elapsed()));
 }
 
-std::int64_t QtPlatform::ElapsedMs()
+sysutils::ElapsedInstant QtPlatform::ElapsedNow()
 {
     // CLOCK_BOOTTIME goes on while the machine sleeps, unlike CLOCK_MONOTONIC, and nobody sets it.
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return sysutils::ElapsedInstant(std::chrono::seconds(now.tv_sec) +
+                                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::nanoseconds(now.tv_nsec)));
 }
 
 void QtPlatform::StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first)

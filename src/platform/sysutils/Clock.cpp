@@ -32,4 +32,14 @@ TDateTime Now()
     return CurrentClock().LocalNow();
 }
 
+MonotonicClock::time_point MonotonicClock::now()
+{
+    return CurrentClock().MonotonicNow();
+}
+
+ElapsedClock::time_point ElapsedClock::now()
+{
+    return CurrentClock().ElapsedNow();
+}
+
 } // namespace sysutils

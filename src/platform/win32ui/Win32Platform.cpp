@@ -104,16 +104,16 @@ sysutils::TDateTime Win32Platform::LocalNow()
     return ToDateTime(local);
 }
 
-std::int64_t Win32Platform::MonotonicMs()
+sysutils::MonotonicInstant Win32Platform::MonotonicNow()
 {
-    return static_cast<std::int64_t>(GetTickCount64());
+    return sysutils::MonotonicInstant(std::chrono::milliseconds(GetTickCount64()));
 }
 
-std::int64_t Win32Platform::ElapsedMs()
+sysutils::ElapsedInstant Win32Platform::ElapsedNow()
 {
     // GetTickCount64 counts the time the machine sleeps or hibernates too (the unbiased interrupt
     // time would not), and nobody sets it.
-    return static_cast<std::int64_t>(GetTickCount64());
+    return sysutils::ElapsedInstant(std::chrono::milliseconds(GetTickCount64()));
 }
 
 namespace {

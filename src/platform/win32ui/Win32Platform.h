@@ -46,8 +46,8 @@ public:
 
     // sysutils::Clock
     sysutils::TDateTime LocalNow() override;
-    std::int64_t MonotonicMs() override;
-    std::int64_t ElapsedMs() override;
+    sysutils::MonotonicInstant MonotonicNow() override;
+    sysutils::ElapsedInstant ElapsedNow() override;
 
     // vcl::EventLoop
     void StartTimer(vcl::TTimer& timer, std::chrono::milliseconds first) override;

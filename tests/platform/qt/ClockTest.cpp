@@ -30,9 +30,9 @@ TEST(QtClockTest, TheInstalledClockReadsTheRealLocalTime)
 {
     const sysutils::TDateTime expected = ToDateTime(QDateTime::currentDateTime());
     EXPECT_NEAR(sysutils::Now(), expected, 2.0 / 86400) << "Now() is the local wall clock";
-    const std::int64_t first = sysutils::CurrentClock().MonotonicMs();
+    const sysutils::MonotonicInstant first = sysutils::MonotonicClock::now();
     Settle(20);
-    EXPECT_GE(sysutils::CurrentClock().MonotonicMs() - first, 15);
+    EXPECT_GE(sysutils::MonotonicClock::now() - first, std::chrono::milliseconds(15));
 }
 
 } // namespace

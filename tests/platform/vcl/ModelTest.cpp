@@ -88,7 +88,7 @@ TEST_F(ModelTest, AScheduledTimerTicksWhenItsScheduleSaysAndAReschedulePutsOneTi
     std::optional<std::chrono::milliseconds> wanted;
     std::vector<std::int64_t> at;
     timer.SetSchedule([&] { return wanted; });
-    timer.SetOnTimer([&](vcl::TComponent*) { at.push_back(platform.loop.MonotonicMs()); });
+    timer.SetOnTimer([&](vcl::TComponent*) { at.push_back(platform.loop.MonotonicNow().time_since_epoch().count()); });
     platform.loop.AdvanceBy(2s);
     EXPECT_TRUE(at.empty()) << "nothing wanted: no tick, not even one interval after enabling";
 
