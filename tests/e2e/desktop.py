@@ -72,9 +72,8 @@ class FakeClock:
 
     def environment(self, env):
         """`env` with the program put on this clock."""
-        env = {name: value for name, value in env.items() if not name.startswith("FAKETIME")}
-        preload = [path for path in env.get("LD_PRELOAD", "").split(":") if path and "faketime" not in path]
-        env["LD_PRELOAD"] = ":".join([FAKETIME_LIBRARY] + preload)
+        env = without_fake_clock(env)
+        env["LD_PRELOAD"] = ":".join(filter(None, [FAKETIME_LIBRARY, env.get("LD_PRELOAD")]))
         env["FAKETIME"] = "%+.3f" % self.offset
         # Only the wall clock is set, as on a computer whose clock shows another day: the
         # monotonic clock, which timers and GStreamer's waits count on, keeps the kernel's time.
@@ -85,6 +84,19 @@ class FakeClock:
         # memory calls, so the checks stay whole.
         env["ASAN_OPTIONS"] = ":".join(filter(None, [env.get("ASAN_OPTIONS"), "verify_asan_link_order=0"]))
         return env
+
+
+def without_fake_clock(env):
+    """`env` without a fake clock that a whole test run may be under: for the checkers a test
+    runs (man's sandbox refuses what faketime's library does at its start, which then writes
+    its complaint into man's error output)."""
+    env = {name: value for name, value in env.items() if not name.startswith("FAKETIME")}
+    preload = [path for path in env.get("LD_PRELOAD", "").split(":") if path and "faketime" not in path]
+    if preload:
+        env["LD_PRELOAD"] = ":".join(preload)
+    else:
+        env.pop("LD_PRELOAD", None)
+    return env
 
 
 def machine_time():

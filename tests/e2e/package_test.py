@@ -22,7 +22,7 @@ import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import calendar_lines  # noqa: E402
-from desktop import Desktop, FakeClock, Skip, wait_for  # noqa: E402
+from desktop import Desktop, FakeClock, Skip, wait_for, without_fake_clock  # noqa: E402
 from program_test import wait_for_calendar  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
@@ -122,7 +122,8 @@ def check_manuals(root):
     for page, headings in pages.items():
         shown = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", os.path.join(root, page)],
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60,
-                               env=dict(os.environ, MANWIDTH="80", LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING=""))
+                               env=dict(without_fake_clock(os.environ), MANWIDTH="80", LC_ALL="C.UTF-8",
+                                        MAN_KEEP_FORMATTING=""))
         check(shown.returncode == 0 and not shown.stderr.strip(), "man shows %s without a warning:\n%s" % (page, shown.stderr))
         for heading in headings:
             check(heading in shown.stdout, "%s has its %s section" % (page, heading))
