@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -47,16 +49,27 @@ protected:
         QtFixture::TearDown();
     }
 
-    // Runs `act` once the dialog's wait has gone on for a while.
+    // Runs `act` once the dialog's wait has gone on for a while: once the ticker has ticked three
+    // times in it, or after five seconds. A loaded machine may hold a timer back for a while, so
+    // a fixed time in the wait says nothing about its ticks; one in which they never come still
+    // ends, and the test says so.
     void DuringTheWait(std::function<void()> act)
     {
-        QTimer::singleShot(150, [this, act] {
+        const int before = ticks;
+        const auto began = std::chrono::steady_clock::now();
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [this, act, poll, before, began] {
+            if (ticks - before < 3 && std::chrono::steady_clock::now() - began < std::chrono::seconds(5))
+                return;
+            poll->stop();
+            poll->deleteLater();
             QWidget* window = WidgetOf(*dialog);
             shownModal = window && window->isVisible() && window->windowModality() == Qt::ApplicationModal &&
                          QApplication::activeModalWidget() == window;
             ticksDuringWait = ticks;
             act();
         });
+        poll->start(10);
     }
 
     vcl::TForm* mainForm = nullptr;
