@@ -45,7 +45,7 @@ def check(condition, message):
 
 class NotificationService:
     """python3-dbusmock's notification service on the desktop's session bus, with
-    CloseNotification taking the id as the specification types it (UINT32)."""
+    CloseNotification taking the id as the notification protocol types it (UINT32)."""
 
     def __init__(self, desktop):
         import dbus

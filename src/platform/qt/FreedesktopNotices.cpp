@@ -16,7 +16,7 @@ const QString Service = QStringLiteral("org.freedesktop.Notifications");
 const QString Path = QStringLiteral("/org/freedesktop/Notifications");
 const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 
-// The specification's urgency levels: 0 low, 1 normal, 2 critical.
+// The notification protocol's urgency levels: 0 low, 1 normal, 2 critical.
 constexpr uchar UrgencyCritical = 2;
 // 0: the notice stays until it is taken back.
 constexpr int NeverExpires = 0;
