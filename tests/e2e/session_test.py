@@ -199,22 +199,35 @@ def killed_after_arming_and_cancelling(desktop, executable):
     print("SIGKILL right after cancelling: the alarm stayed cancelled")
 
 
-def stored_by_the_session_manager(desktop, executable, manager):
-    sm = subprocess.Popen([manager], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
-                          env=desktop.env, start_new_session=True)
-    desktop.processes.append(sm)
+class SessionManager:
+    """The tests' X session manager (xsmp_manager), a process of the desktop's: it says its
+    address, then, line by line, what its clients did; `stdin` takes its commands (save,
+    shutdown, die, quit)."""
 
-    def said(wanted, timeout=15):
+    def __init__(self, desktop, manager):
+        self.process = subprocess.Popen([manager], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        bufsize=1, env=desktop.env, start_new_session=True)
+        desktop.processes.append(self.process)
+        self.stdin = self.process.stdin
+        self.address = self.said("SESSION_MANAGER=").split("=", 1)[1]
+
+    def said(self, wanted, timeout=15):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
-            line = sm.stdout.readline()
+            line = self.process.stdout.readline()
             if not line:
                 raise AssertionError("the session manager ended")
             if line.strip() == wanted or line.startswith(wanted):
                 return line.strip()
         raise AssertionError("the session manager did not say %r" % wanted)
 
-    address = said("SESSION_MANAGER=").split("=", 1)[1]
+    def wait(self, timeout):
+        return self.process.wait(timeout)
+
+
+def stored_by_the_session_manager(desktop, executable, manager):
+    sm = SessionManager(desktop, manager)
+    said, address = sm.said, sm.address
     app, main = start_main(desktop, executable, {"SESSION_MANAGER": address})
     said("registered")
     arm_clock_alarm(desktop, main, 120, "Relace")

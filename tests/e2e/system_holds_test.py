@@ -25,7 +25,7 @@ import dbus
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import run_scenario, wait_for  # noqa: E402
 from program_test import set_checked  # noqa: E402
-from session_test import MAIN, end_with, fires, start_main  # noqa: E402
+from session_test import MAIN, SessionManager, end_with, fires, start_main  # noqa: E402
 
 MOCKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "mocks")
 ENTRY_NAME = "cz.orvelin.Tavenor.desktop"
@@ -239,21 +239,8 @@ def armed_power_off_then_cancelled(desktop, executable, mocks):
 
 
 def logged_out_and_back_through_the_entry(desktop, executable, mocks, manager):
-    sm = subprocess.Popen([manager], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1,
-                          env=desktop.env, start_new_session=True)
-    desktop.processes.append(sm)
-
-    def said(wanted, timeout=15):
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
-            line = sm.stdout.readline()
-            if not line:
-                raise AssertionError("the session manager ended")
-            if line.strip() == wanted or line.startswith(wanted):
-                return line.strip()
-        raise AssertionError("the session manager did not say %r" % wanted)
-
-    address = said("SESSION_MANAGER=").split("=", 1)[1]
+    sm = SessionManager(desktop, manager)
+    said, address = sm.said, sm.address
     app, main = start_main(desktop, executable, {"SESSION_MANAGER": address,
                                                  "DBUS_SYSTEM_BUS_ADDRESS": mocks.system_address})
     said("registered")
