@@ -224,6 +224,20 @@ class SessionManager:
     def wait(self, timeout):
         return self.process.wait(timeout)
 
+    def log_out(self, desktop):
+        """The end of the session, as a desktop's logout makes it: the save, then "die", which the
+        program must obey by ending with status 0; then the manager itself ends."""
+        self.stdin.write("shutdown\n")
+        check(self.said("saved") == "saved 1", "the logout's save succeeded")
+        self.stdin.write("die\n")
+        try:
+            status = desktop.program.wait(15)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end when the session manager said die")
+        check(status == 0, "the program ended with status %s" % status)
+        self.stdin.write("quit\n")
+        self.wait(5)
+
 
 def stored_by_the_session_manager(desktop, executable, manager):
     sm = SessionManager(desktop, manager)
@@ -241,17 +255,8 @@ def stored_by_the_session_manager(desktop, executable, manager):
     print("session manager: a save request stored the alarm and the program runs on")
 
     forget_hive(desktop)
-    sm.stdin.write("shutdown\n")
-    check(said("saved") == "saved 1", "the logout's save succeeded")
-    sm.stdin.write("die\n")
-    try:
-        status = desktop.program.wait(15)
-    except subprocess.TimeoutExpired:
-        raise AssertionError("the program did not end when the session manager said die")
-    check(status == 0, "the program ended with status %s" % status)
+    sm.log_out(desktop)
     check(stored_armed(desktop), "the logout stored the alarm:\n%s" % hive_text(desktop))
-    sm.stdin.write("quit\n")
-    sm.wait(5)
     print("session manager: logout stored the alarm and ended the program")
 
 

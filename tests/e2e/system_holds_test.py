@@ -248,16 +248,7 @@ def logged_out_and_back_through_the_entry(desktop, executable, mocks, manager):
     desktop.gone(app, MAIN, timeout=5)
     check(entry_text(desktop) is not None, "arming wrote the autostart entry")
 
-    sm.stdin.write("shutdown\n")
-    check(said("saved") == "saved 1", "the logout's save succeeded")
-    sm.stdin.write("die\n")
-    try:
-        status = desktop.program.wait(15)
-    except subprocess.TimeoutExpired:
-        raise AssertionError("the program did not end when the session manager said die")
-    check(status == 0, "the program ended with status %s" % status)
-    sm.stdin.write("quit\n")
-    sm.wait(5)
+    sm.log_out(desktop)
     text = entry_text(desktop)
     check(text is not None, "the logout leaves the entry for the next login")
     check(mocks.units() == [], "no wake timer is left behind by a program that ended: %r" % mocks.units())
