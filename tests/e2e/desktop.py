@@ -140,6 +140,80 @@ def program_copy(executable, folder):
     return copy
 
 
+# The tests' own mock services (dbusmock templates), shared with the C++ tests.
+MOCKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "mocks")
+PROPERTIES = "org.freedesktop.DBus.Properties"
+MOCK_INTERFACE = "org.freedesktop.DBus.Mock"
+
+# What each mock answers once it is whole: its bus name, its main object and calls of its
+# template's own (a method the template adds, and the property it sets last). dbusmock owns the
+# bus name before the template has added anything, so a mock whose name has an owner may still
+# refuse what the test or the program asks of it.
+MOCK_TEMPLATES = {
+    "logind": ("org.freedesktop.login1", "/org/freedesktop/login1", [
+        ("org.freedesktop.login1.Manager", "ListSessions", ""),
+        (PROPERTIES, "Get", "ss", "org.freedesktop.login1.Manager", "PreparingForSleep")]),
+    "notification_daemon": ("org.freedesktop.Notifications", "/org/freedesktop/Notifications", [
+        ("org.freedesktop.Notifications", "GetServerInformation", "")]),
+    "portal.py": ("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop", [
+        (MOCK_INTERFACE, "ListInhibitions", ""),
+        (PROPERTIES, "Get", "ss", "org.freedesktop.portal.Inhibit", "version")]),
+    "systemd_user.py": ("org.freedesktop.systemd1", "/org/freedesktop/systemd1", [
+        (MOCK_INTERFACE, "Units", ""),
+        (PROPERTIES, "Get", "ss", "org.freedesktop.systemd1.Manager", "Version")]),
+}
+
+# How long a service may take to come up on a loaded machine; each wait ends as soon as it
+# answers.
+SERVICE_START_BOUND = 60
+
+
+def wait_for_answer(what, ask, process=None, timeout=SERVICE_START_BOUND, log=None):
+    """Calls ask() until it returns without a D-Bus error and gives a true value, which is
+    returned; a refusal (the object or method not there yet) is asked again a moment later.
+    AssertionError with the last refusal (and the service's log) when `process` ends first or
+    the time is up."""
+    import dbus
+    refusal = ["no answer yet"]
+
+    def answered():
+        if process is not None and process.poll() is not None:
+            raise AssertionError("%s ended (status %s) before it answered: %s%s"
+                                 % (what, process.returncode, refusal[0], log_text(log)))
+        try:
+            return ask()
+        except dbus.exceptions.DBusException as failure:
+            refusal[0] = "%s: %s" % (failure.get_dbus_name(), failure.get_dbus_message())
+            return None
+
+    return wait_for(what, answered, timeout, interval=0.02, describe=lambda: refusal[0] + log_text(log))
+
+
+def log_text(path):
+    if not path or not os.path.exists(path):
+        return ""
+    with open(path, encoding="utf-8", errors="replace") as log:
+        return "\n--- its output ---\n" + log.read()
+
+
+def await_mock(template, bus, process=None, log=None):
+    """Returns once the mock started from `template` (a key of MOCK_TEMPLATES) answers every call
+    of its own on `bus` (a dbus-python connection)."""
+    service, path, calls = MOCK_TEMPLATES[template]
+    for interface, method, signature, *arguments in calls:
+        def ask():
+            bus.call_blocking(service, path, interface, method, signature, arguments, timeout=5)
+            return True
+
+        wait_for_answer("the mock %s to answer %s.%s" % (template, interface, method), ask, process, log=log)
+
+
+def mock_argv(template, system=False):
+    """The command line of a mock: dbusmock's own template by name, or one of tests/support/mocks."""
+    path = os.path.join(MOCKS, template) if template.endswith(".py") else template
+    return ["/usr/bin/python3", "-m", "dbusmock", "--system" if system else "--session", "--template", path]
+
+
 class Desktop:
     def __init__(self, screenshot_folder, size="1024x768", clock=None):
         """`clock`, a FakeClock, is the wall clock of every program started on this desktop; without
@@ -178,6 +252,22 @@ class Desktop:
 
     def _spawn(self, argv, **kwargs):
         return self.virtual.spawn(argv, **kwargs)
+
+    def start_mock(self, template, bus_address=None, system=False, env=None):
+        """Starts a mock (a key of MOCK_TEMPLATES) on the desktop's session bus, or on the bus at
+        `bus_address` (a system bus with `system`), and returns a connection to that bus once the
+        mock answers calls of its own: every method of it is there from then on. Its output goes
+        to <template>.log in the screenshot folder."""
+        import dbus
+        env = dict(env or self.env)
+        address = bus_address or env["DBUS_SESSION_BUS_ADDRESS"]
+        env["DBUS_SYSTEM_BUS_ADDRESS" if system else "DBUS_SESSION_BUS_ADDRESS"] = address
+        log_path = os.path.join(self.screenshot_folder, template + ".log")
+        with open(log_path, "ab") as log:
+            process = self._spawn(mock_argv(template, system), env=env, stdout=log, stderr=subprocess.STDOUT)
+        bus = dbus.bus.BusConnection(address)
+        await_mock(template, bus, process, log_path)
+        return bus
 
     def _connect_accessibility(self):
         # The accessibility bus is started on the session bus by its activation file; asking for

@@ -29,7 +29,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import run_scenario, wait_for  # noqa: E402
+from desktop import run_scenario, wait_for, wait_for_answer  # noqa: E402
 from program_test import pick, set_checked  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
@@ -50,11 +50,7 @@ class NotificationService:
     def __init__(self, desktop):
         import dbus
         self.dbus = dbus
-        self.log = open(os.path.join(desktop.screenshot_folder, "notifications.log"), "wb")
-        self.process = desktop._spawn(["/usr/bin/python3", "-m", "dbusmock", "--template", "notification_daemon"],
-                                      env=desktop.env, stdout=self.log, stderr=subprocess.STDOUT)
-        self.bus = dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-        wait_for("the notification service on the session bus", lambda: self.bus.name_has_owner(NOTIFICATIONS), 15)
+        self.bus = desktop.start_mock("notification_daemon")
         self.mock = dbus.Interface(self.bus.get_object(NOTIFICATIONS, NOTIFICATIONS_PATH), MOCK)
         self.mock.AddMethod(NOTIFICATIONS, "CloseNotification", "u", "",
                             'self.EmitSignal("", "NotificationClosed", "uu", [args[0], 3])')
@@ -218,7 +214,14 @@ def status_notifier_scenario(desktop, executable):
     desktop._spawn(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_host.py")],
                    env=desktop.env, stdout=host_log, stderr=subprocess.STDOUT)
     bus = dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-    wait_for("the StatusNotifierItem watcher", lambda: bus.name_has_owner("org.kde.StatusNotifierWatcher"), 15)
+    # The watcher owns its name before its object is on the bus and before its host is
+    # registered; the program looks for a host, so the host is what is waited for.
+    wait_for_answer("the StatusNotifierItem watcher with its host",
+                    lambda: bus.call_blocking("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                              dbus.PROPERTIES_IFACE, "Get", "ss",
+                                              ["org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"],
+                                              timeout=5),
+                    log=os.path.join(desktop.screenshot_folder, "sni_host.log"))
     watcher = bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
     registered = lambda: list(watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
                                           dbus_interface=dbus.PROPERTIES_IFACE))

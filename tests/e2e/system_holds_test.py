@@ -23,11 +23,10 @@ import time
 import dbus
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from desktop import run_scenario, wait_for  # noqa: E402
+from desktop import run_scenario, wait_for, wait_for_answer  # noqa: E402
 from program_test import set_checked  # noqa: E402
 from session_test import MAIN, SessionManager, end_with, fires, start_main  # noqa: E402
 
-MOCKS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "mocks")
 ENTRY_NAME = "cz.orvelin.Tavenor.desktop"
 KIND_POWER_OFF = "Vypnutí počítače"
 
@@ -63,26 +62,16 @@ class Mocks:
             out.write(SYSTEM_BUS_CONFIG % socket)
         self.system_address = "unix:path=" + socket
         self._spawn(["dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"])
-        wait_for("the private system bus", lambda: os.path.exists(socket), 10)
-        env = dict(desktop.env, DBUS_SYSTEM_BUS_ADDRESS=self.system_address)
-        self._spawn(["/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"], env)
-        self.system = dbus.bus.BusConnection(self.system_address)
-        self.session = dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-        self._await(self.system, "org.freedesktop.login1")
-        for template, name in (("portal.py", "org.freedesktop.portal.Desktop"),
-                               ("systemd_user.py", "org.freedesktop.systemd1")):
-            self._spawn(["/usr/bin/python3", "-m", "dbusmock", "--session", "--template",
-                         os.path.join(MOCKS, template)])
-            self._await(self.session, name)
+        # The bus answers a connection's Hello once it listens.
+        self.system = wait_for_answer("the private system bus", lambda: dbus.bus.BusConnection(self.system_address))
+        desktop.start_mock("logind", self.system_address, system=True)
+        self.session = desktop.start_mock("portal.py")
+        desktop.start_mock("systemd_user.py")
 
     def _spawn(self, argv, env=None):
         # A group of its own, as the desktop ends each of its processes by its group.
         self.desktop.processes.append(subprocess.Popen(argv, env=env or self.desktop.env, stdout=subprocess.DEVNULL,
                                                        stderr=subprocess.DEVNULL, start_new_session=True))
-
-    @staticmethod
-    def _await(bus, name):
-        wait_for("%s on its bus" % name, lambda: bus.name_has_owner(name), 15)
 
     def inhibitors(self):
         manager = self.system.get_object("org.freedesktop.login1", "/org/freedesktop/login1")

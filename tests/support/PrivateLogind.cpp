@@ -20,6 +20,7 @@
 
 #include "platform/os/TemporaryFolder.h"
 #include "support/ChildProcess.h"
+#include "support/ServiceReady.h"
 
 namespace tavenor::testing {
 
@@ -32,7 +33,7 @@ constexpr const char* ManagerPath = "/org/freedesktop/login1";
 constexpr const char* ManagerInterface = "org.freedesktop.login1.Manager";
 constexpr const char* SessionInterface = "org.freedesktop.login1.Session";
 constexpr const char* MockInterface = "org.freedesktop.DBus.Mock";
-constexpr auto StartBound = 10s;
+constexpr auto StartBound = 60s;
 constexpr int CallTimeoutMs = 5000;
 
 // A bus that anyone may use and where anyone may own any name: the tests run as whoever they
@@ -181,20 +182,13 @@ void PrivateLogind::StartMock()
     const std::string log = folder_->Path() + "/dbusmock.log";
     mock_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"}, log);
-
-    QDBusConnection bus(QString::fromStdString(busName_));
-    const auto deadline = std::chrono::steady_clock::now() + StartBound;
-    while (std::chrono::steady_clock::now() < deadline && mock_->Running()) {
-        QDBusMessage ask = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                          "org.freedesktop.DBus", "NameHasOwner");
-        ask << QString(LogindName);
-        const QDBusMessage reply = bus.call(ask, QDBus::Block, CallTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-            && reply.arguments().constFirst().toBool())
-            return;
-        std::this_thread::sleep_for(50ms);
-    }
-    throw std::runtime_error("PrivateLogind: the mock logind did not come up: " + ReadAll(log));
+    // ListSessions is a method of the template's own, and its manager properties are the last
+    // thing it sets up.
+    AwaitAnswers(QDBusConnection(QString::fromStdString(busName_)), QString::fromLatin1(LogindName),
+                 {{QString::fromLatin1(ManagerPath), QString::fromLatin1(ManagerInterface), QStringLiteral("ListSessions"), {}},
+                  PropertyGet(QString::fromLatin1(ManagerPath), QString::fromLatin1(ManagerInterface),
+                              QStringLiteral("PreparingForSleep"))},
+                 *mock_, "PrivateLogind: the mock logind", log);
 }
 
 void PrivateLogind::AddAutoSession()

@@ -18,11 +18,11 @@ class ChildProcess;
 // The constructor makes a temporary folder, starts a dbus-daemon of type "system" on a socket in
 // it, and points DBUS_SYSTEM_BUS_ADDRESS at that socket for this process and its children. With
 // Logind::Running it also starts python3-dbusmock's logind template (/usr/bin/python3, Debian's
-// dbusmock), waits until org.freedesktop.login1 is owned, adds the session "c1" of the current
+// dbusmock), waits until it answers logind's own calls (ListSessions, a manager property), adds the session "c1" of the current
 // user on seat0 and makes GetSession("auto") answer with that session's path, as the real logind
 // does for a caller inside a session. The destructor stops both and puts DBUS_SYSTEM_BUS_ADDRESS
 // back. Throws std::runtime_error (with the daemon's or the mock's output) when either does not
-// come up within ten seconds.
+// come up.
 //
 // Calls() and SessionCalls() read back what the mock was asked, oldest first, one text per
 // call: the method name and its arguments in brackets, e.g. "Suspend(false)",

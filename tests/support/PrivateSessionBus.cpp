@@ -13,6 +13,7 @@
 
 #include "platform/os/TemporaryFolder.h"
 #include "support/ChildProcess.h"
+#include "support/ServiceReady.h"
 
 #ifndef TAVENOR_TEST_MOCKS_DIR
 #error "TAVENOR_TEST_MOCKS_DIR must name tests/support/mocks"
@@ -24,8 +25,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto StartBound = 10s;
+constexpr auto StartBound = 60s;
 constexpr int CallTimeoutMs = 5000;
+
+// A session bus with no services to start on demand: a call for a mocked name that comes before
+// its mock (or with no mock at all, as a test of a missing service has it) must find no one,
+// never start whatever the machine has installed under that name (a real portal, say), which
+// would then own the name in the mock's place.
+constexpr const char* BusConfig = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=@SOCKET@</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
 
 std::string ReadAll(const std::string& path)
 {
@@ -40,17 +59,21 @@ PrivateSessionBus::PrivateSessionBus()
     static std::atomic<int> counter{0};
     busName_ = "tavenor-private-session-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     folder_ = std::make_unique<os::TemporaryFolder>("tavenor-session-bus");
-    address_ = "unix:path=" + folder_->Path() + "/session_bus_socket";
+    const std::string socket = folder_->Path() + "/session_bus_socket";
+    address_ = "unix:path=" + socket;
     if (const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
         hadPreviousAddress_ = true;
         previousAddress_ = previous;
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     try {
+        const std::string config = folder_->Path() + "/session.conf";
+        std::string text = BusConfig;
+        text.replace(text.find("@SOCKET@"), 8, socket);
+        std::ofstream(config) << text;
         const std::string log = folder_->Path() + "/dbus-daemon.log";
         daemon_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"dbus-daemon", "--session", "--address=" + address_, "--nofork", "--nopidfile"},
-            log);
+            std::vector<std::string>{"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile"}, log);
         const auto deadline = std::chrono::steady_clock::now() + StartBound;
         for (;;) {
             QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(address_),
@@ -91,28 +114,35 @@ bool PrivateSessionBus::IsSessionBus() const
     return current && current == address_ && daemon_ && daemon_->Running();
 }
 
-void PrivateSessionBus::StartMock(const std::string& templateFile, const std::string& busName,
-                                  const std::vector<std::string>& launcher)
+void PrivateSessionBus::StartMock(Mock which, const std::vector<std::string>& launcher)
 {
-    const std::string log = folder_->Path() + "/" + templateFile + ".log";
+    struct Template {
+        const char* file;
+        const char* busName;
+        std::vector<ReadinessCall> ready;
+    };
+    const QString portal = QStringLiteral("/org/freedesktop/portal/desktop");
+    const QString manager = QStringLiteral("/org/freedesktop/systemd1");
+    const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+    const Template shape = which == Mock::Portal
+        ? Template{"portal.py",
+                   "org.freedesktop.portal.Desktop",
+                   {{portal, mockInterface, QStringLiteral("ListInhibitions"), {}},
+                    PropertyGet(portal, QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("version"))}}
+        : Template{"systemd_user.py",
+                   "org.freedesktop.systemd1",
+                   {{manager, mockInterface, QStringLiteral("Units"), {}},
+                    PropertyGet(manager, QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("Version"))}};
+
+    const std::string log = folder_->Path() + "/" + shape.file + ".log";
     std::vector<std::string> argv = launcher;
     for (const std::string& part : {std::string("/usr/bin/python3"), std::string("-m"), std::string("dbusmock"),
                                     std::string("--session"), std::string("--template"),
-                                    std::string(TAVENOR_TEST_MOCKS_DIR) + "/" + templateFile})
+                                    std::string(TAVENOR_TEST_MOCKS_DIR) + "/" + shape.file})
         argv.push_back(part);
     mocks_.push_back(std::make_unique<ChildProcess>(argv, log));
-    ChildProcess& mock = *mocks_.back();
-
-    const auto deadline = std::chrono::steady_clock::now() + StartBound;
-    while (std::chrono::steady_clock::now() < deadline && mock.Running()) {
-        const QDBusMessage reply = Call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                        "NameHasOwner", {QString::fromStdString(busName)});
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()
-            && reply.arguments().constFirst().toBool())
-            return;
-        std::this_thread::sleep_for(50ms);
-    }
-    throw std::runtime_error("PrivateSessionBus: the mock " + templateFile + " did not come up: " + ReadAll(log));
+    AwaitAnswers(QDBusConnection(QString::fromStdString(busName_)), QString::fromLatin1(shape.busName), shape.ready,
+                 *mocks_.back(), std::string("PrivateSessionBus: the mock ") + shape.file, log);
 }
 
 void PrivateSessionBus::StopMocks()

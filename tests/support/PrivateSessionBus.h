@@ -19,13 +19,14 @@ class ChildProcess;
 
 // A private session bus for one test, with mock services of the tests' own (python3-dbusmock
 // templates from tests/support/mocks) on it: the desktop portal, the user's service manager.
-// The constructor starts a dbus-daemon on a socket in a temporary folder and points
+// The constructor starts a dbus-daemon on a socket in a temporary folder, with no services it
+// would start on demand (nothing of the machine's own ever comes up on it), and points
 // DBUS_SESSION_BUS_ADDRESS at it for this process and its children; the destructor stops the
 // mocks and the bus and puts the variable back. Throws std::runtime_error (with the daemon's or
-// the mock's output) when something does not come up within ten seconds.
+// the mock's output) when something does not come up.
 //
 //     PrivateSessionBus session;
-//     session.StartMock("portal.py");
+//     session.StartMock(PrivateSessionBus::Mock::Portal);
 //     ... code under test calls org.freedesktop.portal.Inhibit ...
 //     QDBusMessage list = session.Call("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
 //                                      "org.freedesktop.DBus.Mock", "ListInhibitions");
@@ -36,14 +37,17 @@ public:
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
+    // The mocks (templates in tests/support/mocks): the desktop portal's Inhibit, and the user's
+    // service manager with transient units.
+    enum class Mock { Portal, UserServiceManager };
+
     const std::string& Address() const { return address_; }
     bool IsSessionBus() const;
 
-    // Starts the template (a file name in tests/support/mocks) and waits until it owns its bus
-    // name. `launcher` goes before the mock's command line (e.g. setpriv with fewer
-    // capabilities).
-    void StartMock(const std::string& templateFile, const std::string& busName,
-                   const std::vector<std::string>& launcher = {});
+    // Starts the mock and returns once it answers calls of its own (a method its template adds
+    // and the property the template sets last): from then on every method of it is there.
+    // `launcher` goes before the mock's command line (e.g. setpriv with fewer capabilities).
+    void StartMock(Mock mock, const std::vector<std::string>& launcher = {});
     // Stops every mock started.
     void StopMocks();
 

@@ -47,7 +47,7 @@ protected:
         ASSERT_TRUE(session_.IsSessionBus()) << "the test talks only to its private buses";
     }
 
-    void StartPortal() { session_.StartMock("portal.py", "org.freedesktop.portal.Desktop"); }
+    void StartPortal() { session_.StartMock(PrivateSessionBus::Mock::Portal); }
 
     // The portal's inhibitions: "<flags>: <reason>".
     std::vector<std::string> PortalInhibitions() const

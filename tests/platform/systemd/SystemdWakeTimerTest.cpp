@@ -78,7 +78,7 @@ protected:
 
     void StartManager(const std::vector<std::string>& launcher = {})
     {
-        session_.StartMock("systemd_user.py", "org.freedesktop.systemd1", launcher);
+        session_.StartMock(PrivateSessionBus::Mock::UserServiceManager, launcher);
     }
 
     std::vector<std::string> Units() const
