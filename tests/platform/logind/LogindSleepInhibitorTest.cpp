@@ -28,12 +28,14 @@ using namespace std::chrono_literals;
 constexpr const char* Reason = "Vypnutí počítače dne 25.12.2026 v 22:00:00: do té doby počítač neusne.";
 constexpr const char* Later = "Vypnutí počítače dne 25.12.2026 v 23:00:00: do té doby počítač neusne.";
 
-// The mocks drop a hold when they notice the descriptor or the connection closed: a moment later.
+// The mocks drop a hold when they notice the descriptor or the connection closed: a moment later,
+// which on a loaded machine may be seconds. The wait ends as soon as the wanted value is read.
 template <class Read, class Value>
 auto Eventually(Read read, const Value& wanted) -> decltype(read())
 {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     auto seen = read();
-    for (int attempt = 0; attempt < 100 && !(seen == wanted); ++attempt) {
+    while (!(seen == wanted) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(20ms);
         seen = read();
     }
