@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -84,6 +85,37 @@ void FormPeer::ShowMinimized()
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->showMinimized();
     minimizingByModel_ = false;
+    // Qt on Wayland cannot know whether the compositor minimized the window: it takes the state
+    // back at once. The peer remembers that it asked.
+    minimizedOnWayland_ = OnWayland();
+    KeepUnmaximized();
+}
+
+bool FormPeer::OnWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void FormPeer::KeepUnmaximized()
+{
+    QWindow* handle = Widget()->windowHandle();
+    if (!handle || handle == watchedHandle_)
+        return;
+    watchedHandle_ = handle;
+    // A form has one size. Where Qt draws the window's decoration itself (Wayland without the
+    // compositor's frames) its maximize button is there whatever the window's hints say, and a
+    // compositor may answer it with a size the form cannot take: weston then ends the connection
+    // at the next frame, and the program with it. By the time Qt reports the new state it has
+    // already acknowledged the compositor's configuration, so the request cannot be taken back on
+    // the same surface; the window is mapped anew instead, in its own size, before it draws again.
+    QWidget* window = Widget();
+    QObject::connect(handle, &QWindow::windowStateChanged, window, [window, handle](Qt::WindowState state) {
+        if (state != Qt::WindowMaximized && state != Qt::WindowFullScreen)
+            return;
+        window->hide();
+        handle->setWindowStates(handle->windowStates() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        window->show();
+    });
 }
 
 void FormPeer::Place()
@@ -109,10 +141,17 @@ void FormPeer::BringToFront()
     Place();
     ApplyTabOrder();
     restoringByModel_ = true;
+    if (minimizedOnWayland_ && window->isVisible()) {
+        // Wayland lets a client minimize its window but not bring it back: only a window mapped
+        // anew comes out, in front.
+        window->hide();
+    }
+    minimizedOnWayland_ = false;
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     restoringByModel_ = false;
+    KeepUnmaximized();
     window->raise();
     window->activateWindow();
     if (vcl::TWinControl* active = Form().ActiveControl())
@@ -188,6 +227,8 @@ bool FormPeer::eventFilter(QObject* watched, QEvent* event)
             const auto oldState = static_cast<QWindowStateChangeEvent*>(event)->oldState();
             const bool wasMinimized = oldState & Qt::WindowMinimized;
             const bool isMinimized = Widget()->windowState() & Qt::WindowMinimized;
+            if (isMinimized && OnWayland())
+                minimizedOnWayland_ = true;
             if (isMinimized && !wasMinimized && !minimizingByModel_)
                 Form().UserMinimize();
             else if (wasMinimized && !isMinimized && !restoringByModel_)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWindow>
+
 #include "platform/qt/WidgetPeer.h"
 #include "platform/vcl/Form.h"
 
@@ -36,10 +38,15 @@ private:
     void ApplyModality();
     void ApplyTabOrder();
     void Place();
+    // Takes back any maximized or full-screen state of the window, from whatever asks for it.
+    void KeepUnmaximized();
+    static bool OnWayland();
 
     bool placed_ = false;
     bool restoringByModel_ = false;
     bool minimizingByModel_ = false;
+    bool minimizedOnWayland_ = false;
+    QWindow* watchedHandle_ = nullptr;
 };
 
 } // namespace qtbackend
