@@ -61,7 +61,7 @@ fi
 
 build="$top/build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVENOR_BENCH=ON -DTAVENOR_TESTS=OFF >/dev/null
-ninja -C "$build" -j "${BENCH_JOBS:-$(nproc)}" tavenor tavenor_data bench_baseline bench_mapwait bench_tick bench_store_alarm bench_hive >/dev/null
+ninja -C "$build" -j "${BENCH_JOBS:-$(nproc)}" tavenor tavenor_data bench_baseline bench_mapwait bench_tick bench_store_alarm bench_hive bench_sound_soak >/dev/null
 
 work="$(mktemp -d -t tavenor-bench-XXXXXX)"
 samples="$work/samples.tsv"
@@ -260,3 +260,6 @@ echo "bench: start and arming against the hive's size (Google Benchmark, a real 
 "$build/bench/bench_hive" --benchmark_format=json --benchmark_out="$work/hive.json" >/dev/null 2>&1
 
 /usr/bin/python3 "$top/bench/report.py" "$samples" "$work/tick.json" "$late" "$work/hive.json"
+
+echo "bench: 500 sounds one after another (open files, memory and threads before and after)"
+TAVENOR_AUDIO_SINK=fakesink "$build/bench/bench_sound_soak" 500 20

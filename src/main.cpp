@@ -66,7 +66,7 @@ int main(int argc, char** argv)
 
     platform.SetApplicationIcon(os::ProgramFilePath(os::ProgramFile::ApplicationIcon));
     platform.ShowNoticesOnTheDesktop(tavenor::ApplicationId);
-    media::GstSoundSystem sound;
+    media::GstSoundSystem sound(tavenor::ApplicationId);
     media::InstallSoundSystem(&sound);
     os::LogindPowerService power;
     os::InstallPowerService(&power);

@@ -9,8 +9,10 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "platform/gstreamer/GstInit.h"
 #include "platform/media/SoundFileError.h"
@@ -24,9 +26,29 @@ namespace {
 // only keeps a stuck sink from freezing the window for good.
 constexpr GstClockTime PrerollTimeout = 5 * GST_SECOND;
 
-// playbin's GstPlayFlags: audio only, with its own volume. Without video and text streams an
-// MP3's cover picture or a stray subtitle guess never asks for a display.
-constexpr guint PlayAudioOnly = (1u << 1) | (1u << 4);
+// playbin's GstPlayFlags: audio only. Without video and text streams an MP3's cover picture or a
+// stray subtitle guess never asks for a display. No volume of playbin's own either: the program
+// never sets one, the sound server's volume for the stream is the user's, and playbin's own volume
+// element was never let go with its pipeline behind a sink that has no volume of its own (one
+// element and its pads kept for each sound played).
+constexpr guint PlayAudioOnly = 1u << 1;
+
+// What the sound server is told about the stream: an event sound (the desktop's mixer and its
+// ducking rules treat alarms as such) and, when given, the program's icon for the mixer's list.
+// Sinks that talk to a sound server (the desktop's, chosen by autoaudiosink, or one named in
+// TAVENOR_AUDIO_SINK) take these as their "stream-properties"; others have no such property.
+void DescribeStream(GstElement*, GstElement* element, gpointer data)
+{
+    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(element), "stream-properties");
+    if (!property || property->value_type != GST_TYPE_STRUCTURE)
+        return;
+    const auto* iconName = static_cast<const std::string*>(data);
+    GstStructure* properties = gst_structure_new("properties", "media.role", G_TYPE_STRING, "event", nullptr);
+    if (!iconName->empty())
+        gst_structure_set(properties, "application.icon_name", G_TYPE_STRING, iconName->c_str(), nullptr);
+    g_object_set(element, "stream-properties", properties, nullptr);
+    gst_structure_free(properties);
+}
 
 // GStreamer's own messages are terse and not translated; the file itself is checked first so
 // that the usual mistakes get a plain Czech reason.
@@ -188,7 +210,9 @@ void OnEndReported(GstElement* playbin, gpointer data)
 // Runs on the thread that posts. Keeps on the bus only what the device reads (the end of the
 // preroll, the end of the stream, errors), since no main loop empties it while a sound plays, and
 // has the end of a sound handled on another thread, since a streaming thread may not change the
-// state of its own pipeline.
+// state of its own pipeline. A message dropped here is this handler's to let go: each one holds
+// its source element, and through the element the whole pipeline with its bus and threads, so
+// one kept message kept every sound's pipeline alive for good.
 GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
 {
     switch (GST_MESSAGE_TYPE(message)) {
@@ -204,6 +228,7 @@ GstBusSyncReply OnBusMessage(GstBus*, GstMessage* message, gpointer data)
     case GST_MESSAGE_ASYNC_DONE:
         return GST_BUS_PASS;
     default:
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 }
@@ -242,7 +267,8 @@ void CloseLocked(Shared& shared)
 
 } // namespace
 
-GstSoundDevice::GstSoundDevice() : shared_(std::make_shared<Shared>())
+GstSoundDevice::GstSoundDevice(std::string iconName)
+    : shared_(std::make_shared<Shared>()), iconName_(std::move(iconName))
 {
     EnsureGstreamer();
 }
@@ -290,6 +316,11 @@ void GstSoundDevice::Open(const std::string& path)
     if (GstElement* noVideo = gst_element_factory_make("fakesink", nullptr))
         g_object_set(playbin, "video-sink", noVideo, nullptr);
     g_free(uri);
+    // Every element playbin adds, also the sound server's sink that autoaudiosink picks inside
+    // itself, is shown to DescribeStream before it starts.
+    g_signal_connect_data(playbin, "element-setup", G_CALLBACK(DescribeStream), new std::string(iconName_),
+                          [](gpointer iconName, GClosure*) { delete static_cast<std::string*>(iconName); },
+                          GConnectFlags{});
 
     // From here on a failure frees the pipeline through CloseLocked.
     const std::lock_guard lock(shared_->mutex);

@@ -21,9 +21,14 @@ namespace media {
 // pipeline is brought down to NULL from GStreamer's own thread, so the sound server sees no
 // stream and the device may idle. The device stays open as far as its player is concerned: Stop
 // does nothing more, and Play starts the file again from the beginning.
+//
+// The sound server sees an event sound ("media.role" "event") with the icon named at the
+// device's making ("application.icon_name"), so that its mixer lists the alarm under the program.
 class GstSoundDevice : public SoundDevice {
 public:
-    GstSoundDevice();
+    // `iconName` is the program's icon in the desktop's theme (its application ID); none is said
+    // when it is empty.
+    explicit GstSoundDevice(std::string iconName = std::string());
     ~GstSoundDevice() override;
     GstSoundDevice(const GstSoundDevice&) = delete;
     GstSoundDevice& operator=(const GstSoundDevice&) = delete;
@@ -43,6 +48,7 @@ public:
 
 private:
     std::shared_ptr<Shared> shared_;
+    std::string iconName_;
     std::string path_;
 };
 

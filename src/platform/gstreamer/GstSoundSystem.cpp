@@ -8,7 +8,7 @@ namespace media {
 std::unique_ptr<SoundDevice> GstSoundSystem::CreateDevice()
 {
     EnsureGstreamer();
-    return std::make_unique<GstSoundDevice>();
+    return std::make_unique<GstSoundDevice>(iconName_);
 }
 
 } // namespace media

@@ -191,6 +191,78 @@ TEST_P(EachBadFile, OpenThrowsNamingTheFileAndTheReason)
 INSTANTIATE_TEST_SUITE_P(Files, EachBadFile, ::testing::ValuesIn(badFiles),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The process's open files now.
+int OpenFiles()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+struct SoundEnd {
+    const char* name;
+    void (*play)(media::GstSoundDevice& device, const std::string& file);
+};
+
+// Each way a sound ends in the program: played to its end with nobody asking (the device's own
+// teardown then runs on GStreamer's thread) and the next sound opened; closed while it plays;
+// stopped and closed; a file that cannot be played.
+const SoundEnd soundEnds[] = {
+    {"played to its end, then the next opened",
+     [](media::GstSoundDevice& device, const std::string& file) {
+         device.Open(file);
+         device.Play();
+         const auto deadline = std::chrono::steady_clock::now() + 15s;
+         while (device.HoldsOutput() && std::chrono::steady_clock::now() < deadline)
+             std::this_thread::sleep_for(5ms);
+     }},
+    {"closed while it plays",
+     [](media::GstSoundDevice& device, const std::string& file) {
+         device.Open(file);
+         device.Play();
+         device.Close();
+     }},
+    {"stopped, then closed",
+     [](media::GstSoundDevice& device, const std::string& file) {
+         device.Open(file);
+         device.Play();
+         device.Stop();
+         device.Close();
+     }},
+    {"a file that cannot be played",
+     [](media::GstSoundDevice& device, const std::string& file) {
+         EXPECT_THROW(device.Open(file + ".txt"), sysutils::EMCIDeviceError);
+     }},
+};
+
+TEST_F(GstSoundDeviceTest, EverySoundLetsGoOfItsFiles)
+{
+    UseSink("fakesink sync=false");
+    for (const SoundKind& kind : soundKinds)
+        tavenor::testing::WriteText(Path(kind.file) + ".txt", "Toto není zvuk.\n");
+    media::GstSoundDevice device;
+    // The first sound of each kind loads GStreamer's plugins and the synthesizer's font for good.
+    for (const SoundKind& kind : soundKinds) {
+        soundEnds[0].play(device, Path(kind.file));
+        device.Close();
+    }
+    const int before = OpenFiles();
+    for (int round = 0; round < 5; ++round)
+        for (const SoundKind& kind : soundKinds)
+            for (const SoundEnd& end : soundEnds) {
+                SCOPED_TRACE(std::string(kind.name) + ", " + end.name);
+                end.play(device, Path(kind.file));
+            }
+    device.Close();
+    // The last end's teardown may still be running on GStreamer's thread.
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (OpenFiles() != before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(OpenFiles(), before) << "60 sounds later the process has the files it had: each sound's pipeline, "
+                                      "with its bus's socket pair, is let go when the sound ends";
+}
+
 TEST_F(GstSoundDeviceTest, UnreadableFileIsRefused)
 {
     if (geteuid() == 0)

@@ -1,6 +1,7 @@
 // The sound device against a real sound server: a PulseAudio of the test's own, on a socket in a
 // temporary folder, with one null sink. What a user sees in the mixer is the server's list of
-// streams; a sound that has ended must not stay in it.
+// streams; a sound that has ended must not stay in it, and one that plays is an event sound under
+// the program's icon.
 
 #include "platform/gstreamer/GstSoundDevice.h"
 #include "platform/gstreamer/SoundFiles.h"
@@ -132,12 +133,17 @@ protected:
 TEST_F(SoundServerTest, ASoundThatEndsLeavesNoStreamAndTheOutputIdles)
 {
     tavenor::testing::WriteToneWav(Path("warning.wav"), 1.0);
-    media::GstSoundDevice device;
+    media::GstSoundDevice device("cz.orvelin.Tavenor");
     device.Open(Path("warning.wav"));
     device.Play();
     ASSERT_TRUE(WaitFor([&] { return StreamCount() == 1; }, 3s))
         << "while it plays, the sound is one stream on the server: " << Pactl({"list", "short", "sink-inputs"});
     EXPECT_NE(SinkLine().find("RUNNING"), std::string::npos) << "the sink plays it: " << SinkLine();
+    const std::string stream = Pactl({"list", "sink-inputs"});
+    EXPECT_NE(stream.find("media.role = \"event\""), std::string::npos)
+        << "the mixer sees an event sound: " << stream;
+    EXPECT_NE(stream.find("application.icon_name = \"cz.orvelin.Tavenor\""), std::string::npos)
+        << "under the program's icon: " << stream;
     Show("while the sound plays");
 
     // Nobody asks the device anything after Play, as in the program: the end alone must let go.
