@@ -1,7 +1,9 @@
 // What the hive's size costs the program: the start's restore of the saved alarm and an arming's
 // store, against hives of 1,000, 10,000 and 100,000 other keys, one with a 100 MB value, and one of
-// 1 GB (past the bound, so set aside). The hive is a real file in a temporary folder, written and
-// flushed as the program writes it.
+// 1 GB (past the bound, so set aside). The other keys are ordinary ones, or crafted ones whose paths
+// all agree in the low 24 bits of an unkeyed FNV-1a (support/CraftedHiveNames.h), as a hostile
+// hive would make them to fill one run of the index's slots; the two kinds should cost alike. The
+// hive is a real file in a temporary folder, written and flushed as the program writes it.
 //   bench_hive [Google Benchmark options]
 //   bench_hive --write-hive PATH KEYS    writes such a hive of KEYS other keys, with an armed
 //                                        alarm-clock alarm a day after now, for a start of the
@@ -19,12 +21,15 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/AlarmRecord.h"
 #include "platform/os/Registry.h"
 #include "platform/sysutils/Clock.h"
 #include "store/SavedAlarm.h"
+#include "support/CraftedHiveNames.h"
 
 namespace {
 
@@ -55,14 +60,34 @@ std::string UserKeyLine()
     return "[HKEY_LOCAL_MACHINE" + key.substr(0, key.size() - 1) + "]\n";
 }
 
+enum class OtherKeys { Ordinary, Crafted };
+
+constexpr const char* kOtherKeyPrefix = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Jiný výrobce\\Program ";
+
+// The names of the other programs' keys: numbers, or names crafted to collide in FNV-1a.
+std::vector<std::string> OtherKeyNames(long keys, OtherKeys kind)
+{
+    if (kind == OtherKeys::Crafted) {
+        int blocks = 0;
+        while ((1L << blocks) < keys)
+            ++blocks;
+        return tavenor::testing::FnvCollidingNames(kOtherKeyPrefix, blocks, static_cast<std::size_t>(keys));
+    }
+    std::vector<std::string> names;
+    for (long key = 0; key < keys; ++key)
+        names.push_back(std::to_string(key));
+    return names;
+}
+
 // A hive as one that other programs share: `keys` keys of theirs, three values each, a value of
 // `blob` bytes under one more, and the user's key with an armed alarm a day ahead.
-std::string HiveText(long keys, std::size_t blob, double now = sysutils::Now())
+std::string HiveText(long keys, std::size_t blob, double now = sysutils::Now(), OtherKeys kind = OtherKeys::Ordinary)
 {
     std::string text = "Windows Registry Editor Version 5.00\n";
-    for (long key = 0; key < keys; ++key) {
-        const std::string number = std::to_string(key);
-        text += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Jiný výrobce\\Program " + number + "\\Nastavení]\n"
+    long key = 0;
+    for (const std::string& name : OtherKeyNames(keys, kind)) {
+        const std::string number = std::to_string(key++);
+        text += "\n[" + std::string(kOtherKeyPrefix) + name + "\\Nastavení]\n"
                 "\"Cesta\"=\"C:\\\\Program Files\\\\Program " + number + "\\\\data\"\n"
                 "\"Verze\"=dword:0000002a\n"
                 "\"Okno\"=hex:2c,00,00,00,00,00,00,00,01,00,00,00\n";
@@ -86,10 +111,10 @@ std::string HiveText(long keys, std::size_t blob, double now = sysutils::Now())
     return text;
 }
 
-std::string WriteHive(const std::string& name, long keys, std::size_t blob)
+std::string WriteHive(const std::string& name, long keys, std::size_t blob, OtherKeys kind = OtherKeys::Ordinary)
 {
     const std::string path = (Folder() / name).string();
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << HiveText(keys, blob);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << HiveText(keys, blob, sysutils::Now(), kind);
     return path;
 }
 
@@ -117,11 +142,16 @@ void Start(benchmark::State& state, const std::string& path)
     Report(state, path);
 }
 
-// An arming: a new alarm stored over the old one, as the mirror does (one save, flushed).
+// An arming: a new alarm stored over the old one, as the mirror does (one save, flushed), by an
+// accessor that has read the hive at the start, as the program's has.
 void Arm(benchmark::State& state, const std::string& path)
 {
     os::TRegistry registry(path);
     tavenor::SavedAlarm saved(registry);
+    {
+        tavenor::AlarmRecord restored;
+        saved.RestoreAlarm(restored, [](const std::string&) {});
+    }
     tavenor::AlarmRecord record;
     record.Armed = true;
     record.AtSetTime = true;
@@ -154,6 +184,24 @@ void BM_ArmWithKeys(benchmark::State& state)
     state.SetComplexityN(keys);
 }
 BENCHMARK(BM_ArmWithKeys)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_StartWithCraftedKeys(benchmark::State& state)
+{
+    const long keys = state.range(0);
+    const std::string path = WriteHive("start-crafted-" + std::to_string(keys) + ".reg", keys, 0, OtherKeys::Crafted);
+    Start(state, path);
+    state.SetComplexityN(keys);
+}
+BENCHMARK(BM_StartWithCraftedKeys)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_ArmWithCraftedKeys(benchmark::State& state)
+{
+    const long keys = state.range(0);
+    const std::string path = WriteHive("arm-crafted-" + std::to_string(keys) + ".reg", keys, 0, OtherKeys::Crafted);
+    Arm(state, path);
+    state.SetComplexityN(keys);
+}
+BENCHMARK(BM_ArmWithCraftedKeys)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 constexpr std::size_t kHundredMegabytes = 100'000'000;
 
@@ -198,6 +246,42 @@ void BM_StartWith1GBHive(benchmark::State& state)
 }
 BENCHMARK(BM_StartWith1GBHive)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The console's report, and at its end how the crafted keys compare with the ordinary ones at
+// each size both were run with: the crafted hive should cost about what its size does.
+class CraftedAgainstOrdinary : public benchmark::ConsoleReporter {
+public:
+    // Coloured on a terminal only, as the library's own report is.
+    CraftedAgainstOrdinary() : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        for (const char* step : {"Start", "Arm"}) {
+            for (const long keys : {1000L, 10000L, 100000L}) {
+                const std::string size = "/" + std::to_string(keys);
+                const auto ordinary = times_.find(std::string("BM_") + step + "WithKeys" + size);
+                const auto crafted = times_.find(std::string("BM_") + step + "WithCraftedKeys" + size);
+                if (ordinary == times_.end() || crafted == times_.end() || ordinary->second <= 0)
+                    continue;
+                std::printf("%s, %ld keys: crafted %.1f ms, ordinary %.1f ms, %.2fx\n",
+                            std::string(step) == "Start" ? "start" : "arming", keys, crafted->second,
+                            ordinary->second, crafted->second / ordinary->second);
+            }
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -216,7 +300,8 @@ int main(int argc, char** argv)
     FixedClock clock;
     sysutils::InstallClock(&clock);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    CraftedAgainstOrdinary reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::error_code ignored;
     fs::remove_all(Folder(), ignored);

@@ -8,6 +8,9 @@ namespace os {
 // Places (positions in some list) by a hash, in one flat table with open addressing, so that a
 // lookup costs one probe of adjacent slots and an insert no allocation of its own. A hash is only
 // a hint: Find asks the caller which of the places with that hash is the one looked for.
+// A slot is taken by the hash's low bits, so the hashes given must be ones whose low bits no
+// outside input can steer (KeyedHash): hashes that agree there fill one run of slots, and each
+// insert and lookup then walks the whole run.
 // Does not: remove places, or hash anything itself.
 template <class Place>
 class HashIndex {

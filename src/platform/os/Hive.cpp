@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/os/KeyedHash.h"
+
 namespace os {
 
 namespace {
@@ -12,16 +14,19 @@ char FoldAscii(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// FNV-1a over the folded bytes: equal for names that compare the same, made without a copy.
+// Equal for names that compare the same, made without a copy, and keyed (see KeyedHash), so that
+// no hive can choose names that share the index's slots.
 std::size_t FoldedHash(std::string_view name)
 {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : name)
-        hash = (hash ^ static_cast<unsigned char>(FoldAscii(c))) * 1099511628211ull;
-    return static_cast<std::size_t>(hash);
+    return static_cast<std::size_t>(KeyedHash(name, LetterCase::Folded));
 }
 
 } // namespace
+
+std::size_t Hive::FoldedNameHash::operator()(const std::string& folded) const
+{
+    return static_cast<std::size_t>(KeyedHash(folded, LetterCase::AsIs));
+}
 
 bool SameRegistryName(std::string_view a, std::string_view b)
 {

@@ -51,7 +51,11 @@ public:
     void ReserveKeys(std::size_t count);
 
 private:
-    using ValueIndex = std::unordered_map<std::string, std::size_t>; // folded name -> place
+    // Value names of a large key by the keyed hash too: the standard hash has no secret either.
+    struct FoldedNameHash {
+        std::size_t operator()(const std::string& folded) const;
+    };
+    using ValueIndex = std::unordered_map<std::string, std::size_t, FoldedNameHash>; // folded name -> place
     static constexpr std::size_t kValuesLookedThrough = 16;
 
     std::optional<std::size_t> FindKey(std::string_view path) const;
