@@ -23,8 +23,8 @@ bool IsLead(double value)
     return std::isfinite(value) && value >= 0 && value < 1;
 }
 
-// Closes the accessor's key when the restore or store is done, however it ends, so that the
-// parsed hive is not held for the rest of the run.
+// Closes the accessor's key when the restore or store is done, however it ends, so that no later
+// read or write goes to the user's key without opening it afresh.
 class KeyCloser {
 public:
     explicit KeyCloser(os::TRegistry& registry) : registry_(registry) {}

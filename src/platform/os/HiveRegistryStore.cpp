@@ -8,30 +8,33 @@ namespace os {
 
 bool HiveRegistryStore::OpenKey(const std::string& path, bool canCreate)
 {
-    std::optional<Hive> hive = store_.Load();
-    if (!hive) {
-        lastErrno_ = store_.LastErrno();
-        return false;
-    }
-    if (!hive->KeyExists(path)) {
-        lastErrno_ = ENOENT;
-        if (!canCreate)
-            return false;
-        hive->AddKey(path);
-        if (!store_.Save(*hive)) {
+    if (!hive_ || !store_.Unchanged()) {
+        hive_ = store_.Load();
+        if (!hive_) {
             lastErrno_ = store_.LastErrno();
             return false;
         }
     }
+    if (!hive_->KeyExists(path)) {
+        lastErrno_ = ENOENT;
+        if (!canCreate)
+            return false;
+        hive_->AddKey(path);
+        if (!store_.Save(*hive_)) {
+            lastErrno_ = store_.LastErrno();
+            hive_.reset(); // it holds a key the file does not
+            return false;
+        }
+    }
     openKey_ = path;
-    hive_ = std::move(hive);
     return true;
 }
 
 void HiveRegistryStore::CloseKey()
 {
+    // The parsed hive stays: the next open takes it as long as the file is the one read or
+    // written last, so an arming after the start, and each one after that, costs no parse.
     openKey_.reset();
-    hive_.reset();
 }
 
 std::optional<RegistryValue> HiveRegistryStore::ReadValue(const std::string& name)

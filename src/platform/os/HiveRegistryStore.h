@@ -8,13 +8,13 @@
 
 namespace os {
 
-// The registry kept in one hive file. Opening a key reads and parses the file once; the values of
-// that key are then read from what was parsed, so a restore of a dozen values costs one parse,
-// however large the file. A write works on what was parsed as long as the file is the one read
-// or written last (see HiveStore::Unchanged), so an open and a store cost one parse; a file that
-// another run wrote since is read afresh, so that a write never undoes it. Each write is on disk,
-// atomically, before it returns (see HiveStore), and keys and values this program never touches
-// are kept exactly. Closing the key lets go of the parsed hive.
+// The registry kept in one hive file. The file is parsed once and the parsed hive kept, with this
+// store's own writes applied to it: an open or a write works on it as long as the file is the one
+// read or written last (see HiveStore::Unchanged), so that after the start's parse a store costs
+// no parse, however large the file. Only a file that another run (or a person) changed since is
+// read afresh, so that a write never undoes the other's change. The values of the open key are
+// read from what was parsed at the open. Each write is on disk, atomically, before it returns (see
+// HiveStore), and keys and values this program never touches are kept exactly.
 class HiveRegistryStore : public RegistryStore {
 public:
     explicit HiveRegistryStore(std::string hivePath) : store_(std::move(hivePath)) {}
@@ -28,11 +28,13 @@ public:
     InPlace OverwriteInPlace(const NamedValue& value) override;
 
     const std::string& HivePath() const { return store_.Path(); }
+    // How many times the file has been parsed, for the tests and the benchmark.
+    std::size_t Parses() const { return store_.Parses(); }
 
 private:
     HiveStore store_;
     std::optional<std::string> openKey_;
-    std::optional<Hive> hive_; // as read at the open, with this store's own writes since
+    std::optional<Hive> hive_; // as last read, with this store's own writes since; kept across opens
     int lastErrno_ = 0;
 };
 

@@ -86,6 +86,7 @@ std::optional<Hive> HiveStore::Load()
         break;
     }
     if (!file.cut) {
+        ++parses_;
         std::optional<Hive> hive = ParseHive(file.bytes);
         file.bytes = std::string(); // the text's memory goes before the caller works on the hive
         if (hive) {

@@ -41,6 +41,9 @@ public:
     // what was parsed then is what a Load would give now. False when the system cannot tell.
     bool Unchanged() const;
 
+    // How many times a Load parsed the file's text.
+    std::size_t Parses() const { return parses_; }
+
     // The errno of the last Load or Save that failed.
     int LastErrno() const { return lastErrno_; }
 
@@ -54,6 +57,7 @@ private:
     std::string setAsidePath_;
     std::optional<FileIdentity> known_; // of the file last read or written
     int lastErrno_ = 0;
+    std::size_t parses_ = 0;
 };
 
 // Test hook: the save numbered onSave from now (1 = the next one) fails at the given step, after

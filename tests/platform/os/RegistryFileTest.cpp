@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "PrivateFolder.h"
 #include "TempFolder.h"
+#include "platform/os/HiveRegistryStore.h"
 #include "platform/os/HiveStore.h"
 #include "platform/os/Registry.h"
 #include "platform/sysutils/Exceptions.h"
@@ -291,6 +294,65 @@ TEST_F(RegistryFile, AWriteKeepsWhatAnotherRunWroteSinceTheOpen)
     ASSERT_TRUE(other.OpenKey(kUserKey, false));
     EXPECT_TRUE(other.ReadBool("Alarm"));
     EXPECT_EQ(other.ReadString("Zprava"), "moje");
+}
+
+TEST_F(RegistryFile, OnlyAChangeByAnotherRunCostsAParse)
+{
+    BeginWith(std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Jiný]\n\"Poznámka\"=\"cizí\"\n");
+    auto owned = std::make_unique<HiveRegistryStore>(hivePath);
+    const HiveRegistryStore& store = *owned;
+    TRegistry mine(std::move(owned));
+
+    // The start's restore, then armings and cancels as the program makes them: open, write, close.
+    ASSERT_TRUE(mine.OpenKey(kUserKey, true));
+    mine.CloseKey();
+    for (int arming = 0; arming < 3; ++arming) {
+        ASSERT_TRUE(mine.OpenKey(kUserKey, true));
+        mine.WriteInteger("Typ", arming);
+        mine.CloseKey();
+    }
+    ASSERT_TRUE(mine.OpenKey(kUserKey, false));
+    EXPECT_EQ(mine.ReadInteger("Typ"), 2);
+    EXPECT_EQ(store.Parses(), 1u) << "after the program's own writes the parsed hive is used again";
+
+    struct Change {
+        const char* who;
+        std::function<void()> change;
+        const char* key;   // where the other's value is looked for afterwards
+        const char* value; // which it must still hold after the program's next store
+    };
+    const Change changes[] = {
+        {"another run's store",
+         [&] {
+             TRegistry other(hivePath);
+             ASSERT_TRUE(other.OpenKey("\\SOFTWARE\\Jiný\\", true));
+             other.WriteString("Poznámka", "změněná");
+         },
+         "\\SOFTWARE\\Jiný\\", "změněná"},
+        {"a person's edit in place",
+         [&] {
+             std::string text = ReadBytes(hivePath);
+             text += "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Ruční]\n\"Poznámka\"=\"ručně\"\n";
+             WriteBytes(hivePath, text);
+         },
+         "\\SOFTWARE\\Ruční\\", "ručně"},
+    };
+    std::size_t parses = store.Parses();
+    for (const Change& row : changes) {
+        SCOPED_TRACE(row.who);
+        row.change();
+        ASSERT_TRUE(mine.OpenKey(kUserKey, true));
+        mine.WriteInteger("Typ", 5);
+        mine.CloseKey();
+        EXPECT_EQ(store.Parses(), parses + 1) << "the changed file is read afresh, once";
+        parses = store.Parses();
+
+        TRegistry reader(hivePath);
+        ASSERT_TRUE(reader.OpenKey(row.key, false));
+        EXPECT_EQ(reader.ReadString("Poznámka"), row.value) << "the program's store did not undo the change";
+        ASSERT_TRUE(reader.OpenKey(kUserKey, false));
+        EXPECT_EQ(reader.ReadInteger("Typ"), 5);
+    }
 }
 
 TEST_F(RegistryFile, AFlagIsTurnedOffInPlaceWhereverTheKeyGivesIt)
