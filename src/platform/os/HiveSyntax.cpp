@@ -84,25 +84,38 @@ std::string ValueText(const RegistryValue& value)
     return prefix + HexList(data);
 }
 
+// Calls each(line, offset) for every line of text, in order: the line without its line end (LF,
+// or CR LF) and where it starts in text. The last line may lack its line end. The reader and the
+// in-place writer both go through here, so that the places the writer finds are the reader's.
+// each returns false to stop.
+template <class Each>
+void ForEachLine(std::string_view text, Each each)
+{
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!each(line, start))
+            return;
+        start = end + 1;
+    }
+}
+
 // Reads a hive line by line; every method returns false on the first damage it meets.
 class Parser {
 public:
     // The lines are views into text, which must outlive the parser: a large hive is not copied.
     explicit Parser(std::string_view text)
     {
-        std::size_t start = 0;
-        while (start < text.size()) {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string_view::npos)
-                end = text.size();
-            std::string_view line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
+        ForEachLine(text, [&](std::string_view line, std::size_t) {
             lines_.push_back(line);
             if (!line.empty() && line[0] == '[')
                 ++keyLines_;
-            start = end + 1;
-        }
+            return true;
+        });
     }
 
     bool Parse(Hive& hive)
@@ -328,45 +341,46 @@ std::optional<std::vector<TextPlace>> FindValueTexts(std::string_view text, cons
         return std::nullopt;
     std::vector<TextPlace> places;
     bool inKey = false;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        const std::size_t lineStart = start;
-        start = end + 1;
+    bool told = true;
+    ForEachLine(text, [&](std::string_view line, std::size_t lineStart) {
         if (line.empty() || line[0] == ';')
-            continue;
+            return true;
         if (line[0] == '[') {
             std::string key(line.substr(1, line.size() >= 2 ? line.size() - 2 : 0));
             if (!IsValidUtf8(key))
                 key = sysutils::Windows1250ToUtf8(key);
             inKey = line.back() == ']' && SameRegistryName(key, path);
-            continue;
+            return true;
         }
         if (!inKey)
-            continue;
+            return true;
         std::string valueName;
         std::size_t at = 0;
         if (line[0] == '@')
             at = 1;
         else if (!Parser::QuotedText(line, at, valueName))
-            continue;
+            return true;
         if (at >= line.size() || line[at] != '=' || !SameRegistryName(valueName, name))
-            continue;
+            return true;
         ++at;
-        if (line.back() == '\\')
-            return std::nullopt; // a list continued on the next line
+        if (line.back() == '\\') {
+            told = false; // a list continued on the next line
+            return false;
+        }
         places.push_back(TextPlace{lineStart + at, line.size() - at});
-    }
+        return true;
+    });
+    if (!told)
+        return std::nullopt;
     return places;
 }
 
 bool IsValidKeyPath(const std::string& path)
 {
-    if (path.rfind("HKEY_", 0) != 0 || !IsValidUtf8(path) || HasControlCharacter(path))
+    // The root's name in any case, as every name of the registry ("hkey_local_machine" from a
+    // hand-edited file is HKEY_LOCAL_MACHINE).
+    if (!SameRegistryName(std::string_view(path).substr(0, 5), "HKEY_") || !IsValidUtf8(path) ||
+        HasControlCharacter(path))
         return false;
     std::size_t start = 0;
     for (;;) {

@@ -53,7 +53,7 @@ std::optional<std::vector<TextPlace>> FindValueTexts(std::string_view text, cons
                                                       const std::string& name);
 
 // A key path the hive can hold: components split by "\", none empty, the first a root
-// ("HKEY_..."), no control characters, valid UTF-8.
+// ("HKEY_...", in any case), no control characters, valid UTF-8.
 bool IsValidKeyPath(const std::string& path);
 
 } // namespace os

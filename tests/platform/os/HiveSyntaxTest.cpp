@@ -223,15 +223,61 @@ TEST(HiveSyntax, ManyKeysAndValuesAreFoundByPathWhateverTheirCase)
     EXPECT_FALSE(hive.Value("HKEY_LOCAL_MACHINE\\SOFTWARE\\K5\\Sub", "V3").has_value());
 }
 
+struct KeyPathCase {
+    const char* what;
+    std::string path;
+    bool valid;
+};
+
 TEST(HiveSyntax, KeyPathsTheHiveCanHold)
 {
-    EXPECT_TRUE(IsValidKeyPath("HKEY_LOCAL_MACHINE"));
-    EXPECT_TRUE(IsValidKeyPath("HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\jiří"));
-    EXPECT_FALSE(IsValidKeyPath("HKEY_LOCAL_MACHINE\\"));
-    EXPECT_FALSE(IsValidKeyPath("HKEY_LOCAL_MACHINE\\a\\\\b"));
-    EXPECT_FALSE(IsValidKeyPath("HKEY_LOCAL_MACHINE\\a\nb"));
-    EXPECT_FALSE(IsValidKeyPath("HKEY_LOCAL_MACHINE\\a\xFF"));
-    EXPECT_FALSE(IsValidKeyPath("SOFTWARE"));
+    const KeyPathCase cases[] = {
+        {"a root alone", "HKEY_LOCAL_MACHINE", true},
+        {"a user's key with Czech letters", "HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvelin\\Tavenor\\jiří", true},
+        {"the root in lower case", "hkey_local_machine\\software\\orvelin\\tavenor\\ROOT", true},
+        {"the root in mixed case", "Hkey_Current_User\\Software", true},
+        {"a trailing backslash", "HKEY_LOCAL_MACHINE\\", false},
+        {"an empty component", "HKEY_LOCAL_MACHINE\\a\\\\b", false},
+        {"a control character", "HKEY_LOCAL_MACHINE\\a\nb", false},
+        {"bytes that are not UTF-8", "HKEY_LOCAL_MACHINE\\a\xFF", false},
+        {"no root", "SOFTWARE", false},
+        {"a root cut short", "HKEY", false},
+    };
+    for (const KeyPathCase& row : cases)
+        EXPECT_EQ(IsValidKeyPath(row.path), row.valid) << row.what;
+}
+
+struct LineCase {
+    const char* what;
+    std::string text;
+};
+
+// Whatever its line ends and the case of its root, the file gives the user's value, and the place
+// where the in-place writer finds its text is the reader's: the text there is the value's.
+TEST(HiveSyntax, EachLineEndAndSpellingOfTheRootReadsAlikeAndFindsTheValueInPlace)
+{
+    const std::string header = "Windows Registry Editor Version 5.00";
+    const std::string lowerKey = "[hkey_local_machine\\software\\orvelin\\tavenor\\ALICE]";
+    const std::string key = std::string("[") + kKey + "]";
+    const LineCase cases[] = {
+        {"LF", header + "\n\n" + key + "\n\"Alarm\"=dword:00000001\n"},
+        {"CR LF", header + "\r\n\r\n" + key + "\r\n\"Alarm\"=dword:00000001\r\n"},
+        {"CR LF and no line end at the last line", header + "\r\n\r\n" + key + "\r\n\"Alarm\"=dword:00000001"},
+        {"CR LF after LF lines", header + "\n\n" + key + "\r\n\"Zprava\"=\"a\"\n\"Alarm\"=dword:00000001\r\n"},
+        {"the root in lower case", header + "\n\n" + lowerKey + "\n\"Alarm\"=dword:00000001\n"},
+        {"the root in lower case, CR LF", header + "\r\n\r\n" + lowerKey + "\r\n\"Alarm\"=dword:00000001\r\n"},
+    };
+    for (const LineCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        const std::optional<Hive> hive = ParseHive(row.text);
+        ASSERT_TRUE(hive.has_value()) << "the whole hive is read, not set aside";
+        EXPECT_EQ(hive->Value(kKey, "Alarm"), (RegistryValue{RegDword, {1, 0, 0, 0}}));
+        const std::optional<std::vector<TextPlace>> places = FindValueTexts(row.text, kKey, "alarm");
+        ASSERT_TRUE(places.has_value());
+        ASSERT_EQ(places->size(), 1u);
+        EXPECT_EQ(row.text.substr(places->front().offset, places->front().length), "dword:00000001")
+            << "the place excludes the line end";
+    }
 }
 
 } // namespace
