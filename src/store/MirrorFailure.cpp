@@ -10,6 +10,7 @@ std::string Why(os::StoreError error)
     case os::StoreError::DiskFull: return "na disku není místo";
     case os::StoreError::ReadOnly: return "složka s nastavením je jen pro čtení";
     case os::StoreError::NoPermission: return "do složky s nastavením nelze zapisovat (přístup odepřen)";
+    case os::StoreError::TooLarge: return "soubor s nastavením by byl větší než 128 MB a program by ho už nepřečetl";
     case os::StoreError::None:
     case os::StoreError::Other: break;
     }

@@ -476,6 +476,39 @@ TEST_F(SavedAlarmTest, AFailedStoreKeepsTheOldKeyWhole)
     EXPECT_NEAR(Hive().ReadFloat("Kdy"), later, 1e-6);
 }
 
+TEST_F(SavedAlarmTest, AStoreThatWouldMakeTheHiveTooLargeToReadIsRefusedAndTheFileKept)
+{
+    // The bound the program reads (128 MB) made small, so that a long message reaches it.
+    struct Bound {
+        Bound() { os::SetLargestHiveForTesting(8192); }
+        ~Bound() { os::SetLargestHiveForTesting(std::nullopt); }
+    } bound;
+    {
+        os::TRegistry other(HivePath());
+        ASSERT_TRUE(other.OpenKey("\\SOFTWARE\\Jiný\\", true));
+        other.WriteString("Poznámka", "cizí");
+    }
+    Start();
+    ArmClockAlarm(TuesdayTen + OneHour, "Krátká");
+    const std::string before = ReadFile(HivePath());
+
+    Main().ikona.ShowMainForm();
+    ExpectBox("Tavenor", MirrorFailureText({os::StoreError::TooLarge, true, false}), vcl::MB_ICONWARNING);
+    ArmClockAlarm(TuesdayTen + 2 * OneHour, std::string(9000, 'x'));
+    EXPECT_TRUE(Main().Record().Armed) << "the arming stands";
+    std::string after = before;
+    after.replace(after.find("\"Alarm\"=dword:00000001"), 22, "\"Alarm\"=dword:00000000");
+    EXPECT_EQ(ReadFile(HivePath()), after)
+        << "nothing is written but the earlier alarm turned off in place, as after any failed store; "
+           "the other program's key stays";
+
+    Main().ikona.ShowMainForm();
+    ArmClockAlarm(TuesdayTen + 3 * OneHour, "Zase krátká");
+    EXPECT_EQ(Hive().ReadString("Zprava"), "Zase krátká") << "a store within the bound goes through";
+    QuitFromTray();
+    EXPECT_FALSE(Running());
+}
+
 struct FailureTextCase {
     const char* what;
     MirrorFailure failure;
@@ -497,6 +530,9 @@ TEST(MirrorFailureText, SaysWhatWasNotSavedWhyAndWhatAStartWouldBring)
              lost + retry},
         {"a cancel that could not be saved", {os::StoreError::ReadOnly, false, true},
          "Alarm je zrušen, ale zrušení se nepodařilo uložit: složka s nastavením je jen pro čtení." + older + retry},
+        {"an alarm that would make the file too large to read", {os::StoreError::TooLarge, true, false},
+         "Alarm je nastaven, ale nepodařilo se ho uložit: soubor s nastavením by byl větší než 128 MB a program by ho "
+         "už nepřečetl" + lost + retry},
         {"any other failure", {os::StoreError::Other, true, false},
          "Alarm je nastaven, ale nepodařilo se ho uložit: zápis do souboru s nastavením selhal" + lost + retry},
     };

@@ -79,6 +79,7 @@ StoreError HiveRegistryStore::LastError() const
     case EROFS: return StoreError::ReadOnly;
     case EACCES:
     case EPERM: return StoreError::NoPermission;
+    case EFBIG: return StoreError::TooLarge;
     default: return StoreError::Other;
     }
 }
@@ -87,7 +88,7 @@ InPlace HiveRegistryStore::OverwriteInPlace(const NamedValue& value)
 {
     if (!openKey_)
         return InPlace::Failed;
-    const StoredFile file = ReadStoredFile(store_.Path(), kLargestHive);
+    const StoredFile file = ReadStoredFile(store_.Path(), LargestHive());
     if (file.status == ReadStatus::Missing)
         return InPlace::NotThere;
     if (file.status != ReadStatus::Read || file.cut) {

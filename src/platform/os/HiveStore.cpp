@@ -28,7 +28,23 @@ std::optional<HiveFaultStep> TakeFaultForThisSave()
     return step;
 }
 
+std::optional<std::size_t>& BoundForTesting()
+{
+    static std::optional<std::size_t> bound;
+    return bound;
+}
+
 } // namespace
+
+std::size_t LargestHive()
+{
+    return BoundForTesting().value_or(kLargestHive);
+}
+
+void SetLargestHiveForTesting(std::optional<std::size_t> bound)
+{
+    BoundForTesting() = bound;
+}
 
 void SetHiveFaultForTesting(std::optional<HiveFault> fault)
 {
@@ -63,7 +79,7 @@ std::optional<Hive> HiveStore::Load()
     known_.reset();
     if (path_.empty())
         return std::nullopt;
-    StoredFile file = ReadStoredFile(path_, kLargestHive);
+    StoredFile file = ReadStoredFile(path_, LargestHive());
     switch (file.status) {
     case ReadStatus::Missing:
         known_ = IdentifyStoredFile(path_);
@@ -113,7 +129,13 @@ bool HiveStore::Save(const Hive& hive)
         lastErrno_ = errno;
         return false;
     }
-    if (SaveStoredFile(path_, FormatHive(hive), SaveKind::Private, failAt, &known_))
+    const std::string text = FormatHive(hive);
+    if (text.size() > LargestHive()) {
+        // A file the next Load would set aside as damage, and with it everyone else's keys.
+        lastErrno_ = EFBIG;
+        return false;
+    }
+    if (SaveStoredFile(path_, text, SaveKind::Private, failAt, &known_))
         return true;
     lastErrno_ = errno;
     return false;

@@ -13,6 +13,12 @@ namespace os {
 // file that cannot be parsed), so that reading it cannot take the memory of the machine.
 constexpr std::size_t kLargestHive = std::size_t(128) << 20;
 
+// The bound in force: kLargestHive, or what a test set. Reading and writing use the same bound, so
+// the program never writes a hive that it would set aside at its next read.
+std::size_t LargestHive();
+// Test hook: a smaller bound, so that a test can reach it with a small file; nullopt restores it.
+void SetLargestHiveForTesting(std::optional<std::size_t> bound);
+
 // One hive file on disk. Does: read it (a regular file only), set a damaged one aside, write it
 // atomically (SaveStoredFile: a temporary file beside the file, or beside the file a link points
 // at, flushed and renamed over it; mode 0600; missing folders made 0700), and tell whether the
@@ -34,7 +40,8 @@ public:
     // file cannot be moved.
     std::optional<Hive> Load();
 
-    // False when any step fails; the file then still holds what it held before.
+    // False when any step fails; the file then still holds what it held before. A hive whose text
+    // would be larger than LargestHive() is not written at all (LastErrno EFBIG).
     bool Save(const Hive& hive);
 
     // Whether the file is the very one this store last read or wrote, unchanged since, so that

@@ -16,7 +16,8 @@ namespace os {
 // "HKEY_LOCAL_MACHINE\SOFTWARE\Orvelin\Tavenor\alice", already checked by TRegistry. A store
 // holds values as their type and exact bytes; the rules for reading them sit above, in TRegistry.
 // Why a store could not be written, as far as the program tells reasons apart.
-enum class StoreError { None, DiskFull, ReadOnly, NoPermission, Other };
+// TooLarge: the hive would grow past what the program reads back (see HiveStore), so it is not written.
+enum class StoreError { None, DiskFull, ReadOnly, NoPermission, TooLarge, Other };
 
 // What an overwrite in place found.
 enum class InPlace {

@@ -29,7 +29,11 @@ constexpr const char* kHeader = "Windows Registry Editor Version 5.00\n";
 
 class RegistryFile : public ::testing::Test {
 protected:
-    void TearDown() override { SetHiveFaultForTesting(std::nullopt); }
+    void TearDown() override
+    {
+        SetHiveFaultForTesting(std::nullopt);
+        SetLargestHiveForTesting(std::nullopt);
+    }
 
     // An empty config folder with a hive of these bytes.
     void BeginWith(const std::string& bytes)
@@ -353,6 +357,36 @@ TEST_F(RegistryFile, OnlyAChangeByAnotherRunCostsAParse)
         ASSERT_TRUE(reader.OpenKey(kUserKey, false));
         EXPECT_EQ(reader.ReadInteger("Typ"), 5);
     }
+}
+
+TEST_F(RegistryFile, AStorePastTheSizeThatIsReadIsRefusedAndTheFileKept)
+{
+    constexpr std::size_t bound = 4096; // the test's stand-in for the 128 MB that the program reads
+    SetLargestHiveForTesting(bound);
+    BeginWith(std::string(kHeader) + "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Jiný]\n\"Poznámka\"=\"cizí\"\n");
+    TRegistry registry(hivePath);
+    ASSERT_TRUE(registry.OpenKey(kUserKey, true));
+    registry.WriteString("Zprava", "krátká");
+    const std::string before = ReadBytes(hivePath);
+    const std::size_t room = bound - (before.size() - std::string("krátká").size()); // a text that fills it
+
+    try {
+        registry.WriteString("Zprava", std::string(room + 1, 'x'));
+        ADD_FAILURE() << "a store one byte past the bound should fail";
+    } catch (const sysutils::ERegistryException& error) {
+        EXPECT_STREQ(error.what(), "Failed to set data for 'Zprava'");
+    }
+    EXPECT_EQ(registry.LastError(), StoreError::TooLarge);
+    EXPECT_EQ(ReadBytes(hivePath), before) << "the file is kept as it was, with the other program's key";
+    EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(registry.ReadString("Zprava"), "krátká");
+
+    registry.WriteString("Zprava", std::string(room, 'y'));
+    EXPECT_EQ(std::filesystem::file_size(hivePath), bound) << "a hive of the bound itself is written";
+    TRegistry next(hivePath);
+    ASSERT_TRUE(next.OpenKey(kUserKey, false)) << "and read back, not set aside";
+    EXPECT_EQ(next.ReadString("Zprava"), std::string(room, 'y'));
+    EXPECT_EQ(Listing(configFolder), std::vector<std::string>{"registry.reg"});
 }
 
 TEST_F(RegistryFile, AFlagIsTurnedOffInPlaceWhereverTheKeyGivesIt)
