@@ -1,5 +1,7 @@
 // Tavenor: the real program, on the Qt backend with GStreamer sound and systemd-logind.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,11 +13,26 @@
 #include "platform/logind/LogindPowerService.h"
 #include "platform/logind/LogindSleepInhibitor.h"
 #include "platform/os/ProgramFolders.h"
+#include "platform/os/Utf8.h"
 #include "platform/posix/XdgLoginStart.h"
 #include "platform/qt/BusScriptLink.h"
 #include "platform/qt/QtPlatform.h"
 #include "platform/systemd/SystemdWakeTimer.h"
 #include "ui/Startup.h"
+
+namespace {
+
+// Writes a text of the command line's. A status carries the alarm's message, which any caller on
+// the session bus, or a saved alarm, may have filled with control characters: on a terminal they
+// are shown as escapes ("\e]0;…"), not obeyed. A pipe or a file gets the text exactly, for the
+// script that reads it (the manual page says so).
+void Print(const std::string& text, std::FILE* stream)
+{
+    const std::string shown = ::isatty(::fileno(stream)) ? os::WithVisibleControls(text) : text;
+    std::fwrite(shown.data(), 1, shown.size(), stream);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,16 +42,16 @@ int main(int argc, char** argv)
         tavenor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), qtbackend::ToolkitOptions());
     switch (line.kind) {
     case tavenor::CommandLine::Kind::Answer:
-        std::fputs(line.text.c_str(), stdout);
+        Print(line.text, stdout);
         return 0;
     case tavenor::CommandLine::Kind::Wrong:
-        std::fputs(tavenor::WrongCommandLineText(line.text).c_str(), stderr);
+        Print(tavenor::WrongCommandLineText(line.text), stderr);
         return tavenor::WrongUsageStatus;
     case tavenor::CommandLine::Kind::Request: {
         qtbackend::BusScriptLink link(argc, argv, tavenor::ApplicationId);
         const tavenor::ScriptRun run = tavenor::RunScriptRequest(line.verb, line.request, link);
-        std::fputs(run.out.c_str(), stdout);
-        std::fputs(run.err.c_str(), stderr);
+        Print(run.out, stdout);
+        Print(run.err, stderr);
         // Ended without the static destructors: Qt's D-Bus thread may still be handling the bus's
         // last messages (an error reply's report, the bus's own signals) while they run, and
         // then writes warnings about types that are already gone to our standard error.

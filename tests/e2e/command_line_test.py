@@ -18,6 +18,7 @@ reports it as skipped), 1 on a failure.
 """
 
 import os
+import pty
 import signal
 import subprocess
 import sys
@@ -55,8 +56,35 @@ class CommandLine:
                               stderr=subprocess.PIPE, text=True, timeout=timeout)
         print("$ tavenor %s   [exit %d, %.2f s]" % (" ".join(arguments), done.returncode, time.monotonic() - started))
         for line in (done.stdout + done.stderr).splitlines():
-            print("    " + line)
+            print("    " + (line if line.isprintable() else ascii(line)))  # the log's reader's terminal obeys none
         return done
+
+    def on_terminal(self, *arguments, timeout=60):
+        """What the command line writes to a terminal (a pseudo-terminal as its standard output
+        and error), as the bytes the terminal receives, with its exit status."""
+        master, slave = pty.openpty()
+        try:
+            child = subprocess.Popen([self.executable] + list(arguments), env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=slave, stderr=slave)
+        finally:
+            os.close(slave)
+        received = b""
+        try:
+            while True:
+                try:
+                    chunk = os.read(master, 4096)
+                except OSError:  # the terminal's other end is closed: all is read
+                    break
+                if not chunk:
+                    break
+                received += chunk
+        finally:
+            os.close(master)
+        status = child.wait(timeout=timeout)
+        print("$ tavenor %s   [on a terminal, exit %d]" % (" ".join(arguments), status))
+        for line in received.decode("utf-8", "replace").splitlines():
+            print("    " + (line if line.isprintable() else ascii(line)))
+        return status, received
 
     def expect(self, arguments, status, out=None, err="", out_has=()):
         done = self.run(*arguments)
@@ -216,6 +244,18 @@ def scenario(desktop, executable):
         wrong = tavenor.expect(["--minutka", "5m", "--budik", "7:00"], 2, out="", err=None)
         check(wrong.stderr.startswith("tavenor: --budik a --minutka nelze zadat zároveň\nPoužití: tavenor "), wrong.stderr)
         tavenor.expect(["--stav"], 0, out_has=("Zpráva: Drží\n",))
+
+        # A message's control characters reach a terminal as visible escapes, never as commands
+        # (here a window title, a cleared screen and a C1 CSI); a pipe gets the text exactly.
+        hostile = "\x1b]0;PWNED\x07\x1b[2J\u009b2J"
+        tavenor.expect(["--minutka", "5m", "--zprava", hostile], 0, out_has=("Zpráva: " + hostile + "\n",))
+        tavenor.expect(["--stav"], 0, out_has=("Zpráva: " + hostile + "\n",))
+        status, shown = tavenor.on_terminal("--stav")
+        check(status == 0, "--stav on a terminal: exit status %d" % status)
+        check("Zpráva: \\e]0;PWNED\\x07\\e[2J\\u009b2J\r\n".encode() in shown,
+              "the terminal is shown the escapes: %r" % shown)
+        check(b"\x1b" not in shown and b"\x07" not in shown and "\u009b".encode() not in shown,
+              "no control character reaches the terminal: %r" % shown)
         return [shot]
     finally:
         if pid is not None:

@@ -55,6 +55,43 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+std::string WithVisibleControls(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string shown;
+    shown.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte == 0x1B) {
+            shown += "\\e";
+            ++at;
+        } else if ((byte < 0x20 && byte != '\n' && byte != '\t') || byte == 0x7F) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+            ++at;
+        } else if (byte < 0x80) {
+            shown += static_cast<char>(byte);
+            ++at;
+        } else if (const std::size_t length = Utf8SequenceLength(text, at); length == 0) {
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xF];
+            ++at;
+        } else if (byte == 0xC2 && static_cast<unsigned char>(text[at + 1]) <= 0x9F) {
+            const auto code = static_cast<unsigned char>(text[at + 1]); // U+0080..U+009F
+            shown += "\\u00";
+            shown += kHex[code >> 4];
+            shown += kHex[code & 0xF];
+            at += 2;
+        } else {
+            shown.append(text, at, length);
+            at += length;
+        }
+    }
+    return shown;
+}
+
 bool HasControlCharacter(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "platform/win32ui/ConsoleAnswer.h"
 
+#include "platform/os/Utf8.h"
 #include "platform/win32ui/WideText.h"
 #include "platform/win32ui/WinApi.h"
 
@@ -7,14 +8,18 @@ namespace win32ui {
 
 namespace {
 
-// Writes the whole text to a console or to a file or pipe; whether it all went.
-bool WriteAll(HANDLE handle, const std::string& text)
+// Writes the whole text to a console or to a file or pipe; whether it all went. A console or
+// another character device (a terminal, under wine) is shown the text's control characters as
+// escapes, not made to obey them: a status carries the alarm's message, which another program
+// may have filled with them. A pipe or a file gets the text exactly.
+bool WriteAll(HANDLE handle, const std::string& original)
 {
     if (!handle || handle == INVALID_HANDLE_VALUE)
         return false;
     const DWORD type = GetFileType(handle);
     if (type == FILE_TYPE_UNKNOWN)
         return false;
+    const std::string text = type == FILE_TYPE_CHAR ? os::WithVisibleControls(original) : original;
     DWORD mode = 0;
     if (type == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) {
         const std::wstring wide = Widen(text);
@@ -65,8 +70,8 @@ AnswerShownOn ShowAnswer(const std::string& text, AnswerKind kind)
         if (written)
             return AnswerShownOn::Console;
     }
-    std::string shown = text;
-    while (!shown.empty() && (shown.back() == '\n' || shown.back() == '\r'))
+    std::string shown = os::WithVisibleControls(text);
+    while (!shown.empty() && shown.back() == '\n')
         shown.pop_back();
     MessageBoxW(nullptr, Widen(shown).c_str(), L"Tavenor",
                 MB_OK | MB_SETFOREGROUND | (kind == AnswerKind::Error ? MB_ICONERROR : MB_ICONINFORMATION));

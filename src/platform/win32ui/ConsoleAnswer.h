@@ -20,7 +20,8 @@ enum class AnswerShownOn { Console, Box };
 // handle it was given (a pipe or a file, or wine's terminal), else on the console of the program
 // that started it (AttachConsole(ATTACH_PARENT_PROCESS)), else in a message box captioned
 // "Tavenor". A box waits until it is closed. The text is UTF-8; a console gets it in UTF-16, a
-// pipe or a file in UTF-8, as it is.
+// pipe or a file in UTF-8, as it is. A console, a terminal and a box show its control characters
+// as escapes (os::WithVisibleControls); a pipe or a file gets them unchanged.
 AnswerShownOn ShowAnswer(const std::string& text, AnswerKind kind);
 
 } // namespace win32ui
