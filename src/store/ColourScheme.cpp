@@ -50,9 +50,12 @@ int ItemOfColour(vcl::TColor colour)
 void LoadColour(const std::string& path, vcl::TMemo& memo, ColourTarget& target)
 {
     if (!os::FileExists(path)) {
-        os::FileCreate(path); // a failure to create it is not reported
         target.SetMainColour(vcl::clSkyBlue);
         target.SpreadColour();
+        // The file is made holding the colour the windows now have, not empty: a run that ends
+        // without the close (a crash, a kill, the main window's "Konec") must not leave a file
+        // that the next start has to report as damaged. A failure to make it is not reported.
+        StoreColourNow(path, target);
         return;
     }
     bool cut = false;

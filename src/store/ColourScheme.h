@@ -25,7 +25,8 @@ public:
 };
 
 // Color.dat, carried through the message dialog's memo in both directions.
-// Load: a missing file is created empty and the windows turn sky blue; a text that is not a
+// Load: a missing file is created holding sky blue's number, which the windows turn; a text that
+// is not a
 // number, the empty one included, throws EConvertError, quoting at most the text's first 40
 // characters, then "…". Only the first 64 bytes are read (a
 // longer file is not a number); a FIFO or device in its place throws EFOpenError at once.

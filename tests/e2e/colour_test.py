@@ -36,7 +36,8 @@ def scenario(desktop, executable):
     main = desktop.window(app, MAIN, timeout=30)
     combo = desktop.by_name(main, "Barva pozadí", "combo box")
     check(desktop.current_item(combo) == "Modrá", "the first run shows Modrá")
-    wait_for("the first show's empty Color.dat", lambda: os.path.exists(colour_file), 10)
+    wait_for("the first show's Color.dat, holding Modrá", lambda: os.path.exists(colour_file) and
+             open(colour_file).read() == "15780518", 10)
 
     # A click opens the list; the next item down is picked with the keyboard.
     extents = combo.queryComponent().getExtents(desktop.atspi.DESKTOP_COORDS)

@@ -166,7 +166,7 @@ def scenario(desktop, executable):
         pass
 
     run_case(desktop, executable, "a first start", nothing, False,
-             lambda c: check(os.path.getsize(c.colour) == 0, "the first start leaves Color.dat empty"))
+             lambda c: check(read(c.colour) == "15780518", "the first start leaves Color.dat holding Modrá"))
 
     def fifos(case):
         os.mkfifo(case.hive)

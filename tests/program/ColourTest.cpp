@@ -9,12 +9,12 @@
 namespace tavenor::testing {
 namespace {
 
-TEST_F(ColourTest, AFirstRunCreatesAnEmptyFileAndTheCloseWritesSkyBlue)
+TEST_F(ColourTest, AFirstRunCreatesTheFileWithSkyBlueAndTheCloseWritesItAgain)
 {
     ASSERT_FALSE(std::filesystem::exists(ColourFile()));
     Start();
     ASSERT_TRUE(std::filesystem::is_regular_file(ColourFile())) << "the first show creates Color.dat";
-    EXPECT_EQ(ReadFile(ColourFile()), "");
+    EXPECT_EQ(ReadFile(ColourFile()), "15780518") << "holding the colour the windows take, never empty";
     ExpectColours(vcl::clSkyBlue);
     EXPECT_EQ(Main().ComboBox4.ItemIndex(), 1) << "Modrá";
     Main().UserCloseBox();
@@ -200,16 +200,27 @@ TEST_F(ColourTest, APowerActionWhoseCloseFailsAtTheColourRequestsNothing)
     EXPECT_TRUE(Main().Visible());
 }
 
-TEST_F(ColourTest, AFirstRunEndedByTheKonecButtonLeavesAnEmptyFileThatTheNextStartReports)
+TEST_F(ColourTest, AFirstRunEndedWithoutTheCloseLeavesAFileTheNextStartReads)
 {
     Start();
     Main().BitBtn2.UserClick();
     ASSERT_FALSE(Running());
-    EXPECT_EQ(ReadFile(ColourFile()), "") << "the button stores nothing";
+    EXPECT_EQ(ReadFile(ColourFile()), "15780518") << "the button stores nothing; the file holds what the first show wrote";
     EXPECT_FALSE(Hive().ValueExists("Alarm"));
 
+    Restart(); // no box: the file is no damage
+    ExpectColours(vcl::clSkyBlue);
+    EXPECT_EQ(Main().BitBtn2.Tag(), 0) << "the first show completed";
+    Main().UserCloseBox();
+    EXPECT_EQ(ReadFile(ColourFile()), "15780518");
+}
+
+TEST_F(ColourTest, AnEmptyFileFromElsewhereIsStillReportedAndRepairedByTheClose)
+{
+    // An empty Color.dat that this program did not leave (an older version's first run, a tool).
+    WriteFile(ColourFile(), "");
     ExpectError("'' is not a valid integer value.");
-    Restart();
+    Start();
     ExpectColours(vcl::clSkyBlue, vcl::clBtnFace);
     EXPECT_NE(Main().BitBtn2.Tag(), 0) << "the first show waits for the next show";
     Main().UserCloseBox();

@@ -359,12 +359,13 @@ TEST_F(SavedAlarmTest, TheSavedAlarmIsReadAtMostOncePerRun)
 TEST_F(SavedAlarmTest, AWriteThatFailsStopsTheCloseAndKeepsTheWindow)
 {
     Start();
+    WriteFile(ProgramFolderFile("Color.dat"), "255"); // another number, to see whether the close writes it
     os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::WriteTemporary, 1});
     ExpectError("Failed to set data for 'Alarm'.");
     Main().UserCloseBox();
     EXPECT_TRUE(Running()) << "the program does not end";
     EXPECT_TRUE(Main().Visible()) << "the window stays";
-    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "") << "the colour is not saved";
+    EXPECT_EQ(ReadFile(ProgramFolderFile("Color.dat")), "255") << "the colour is not saved";
 
     Main().UserCloseBox();
     EXPECT_FALSE(Running()) << "a second close goes through";
