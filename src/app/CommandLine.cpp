@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/QuotedValue.h"
 #include "app/ScriptRequest.h"
 
 namespace tavenor {
@@ -67,7 +68,7 @@ const Option Options[] = {
 
 std::string Quoted(const std::string& text)
 {
-    return "„" + text + "“";
+    return QuotedValue(text);
 }
 
 CommandLine Wrong(const std::string& fault)

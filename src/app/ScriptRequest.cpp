@@ -5,6 +5,7 @@
 
 #include "app/DateTimeText.h"
 #include "app/FieldRules.h"
+#include "app/QuotedValue.h"
 #include "app/TrayHint.h"
 #include "platform/sysutils/Conversions.h"
 
@@ -25,7 +26,7 @@ constexpr std::size_t MostDigits = 6;
 
 std::string Quoted(const std::string& text)
 {
-    return "„" + text + "“";
+    return QuotedValue(text);
 }
 
 bool AllDigits(const std::string& text, std::size_t most)

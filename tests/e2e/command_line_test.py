@@ -36,6 +36,7 @@ OBJECT = "/cz/orvelin/Tavenor"
 INTERFACE = "cz.orvelin.Tavenor1"
 INTERFACE_XML = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", INTERFACE + ".xml")
 NOTHING = "Žádný alarm není nastaven.\n"
+ENDING_COPY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ending_copy.py")
 
 
 class CommandLine:
@@ -194,6 +195,19 @@ def scenario(desktop, executable):
         tavenor.expect(["--stav"], 1, out=NOTHING)
         tavenor.expect(["--zrusit"], 0, out=NOTHING)
         check(name_owner_pid(desktop) is None, "no program was started")
+
+        # A request that meets no object: a copy that is ending (it has let go of its name before
+        # its object) is said to be ending; a program that keeps the name takes no requests.
+        for mode, said in (("ending", "program končí a požadavky už nepřijímá."),
+                           ("foreign", "program běžící v tomto sezení požadavky z příkazového řádku nepřijímá.")):
+            stand_in = subprocess.Popen([sys.executable, ENDING_COPY, mode], env=desktop.env)
+            try:
+                wait_for("the stand-in (%s) on the bus" % mode, lambda: name_owner_pid(desktop) == stand_in.pid, 15)
+                tavenor.expect(["--minutka", "5m"], 1, out="", err="tavenor: %s\n" % said)
+            finally:
+                stand_in.kill()
+                stand_in.wait()
+            wait_for("the stand-in gone from the bus", lambda: name_owner_pid(desktop) is None, 15)
 
         # An arming starts the program, which shows its window and tray and takes the request.
         first = tavenor.run("--minutka", "1:00:00", "--zprava", "Spuštěno")

@@ -120,6 +120,13 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong)
         {{"--minutka", "5m", "--upozornit", "5x"}, "neplatný čas upozornění „5x“ u --upozornit"},
         {{"--minutka", "5m", "--upozornit", "m"}, "neplatný čas upozornění „m“"},
         {{"--minutka", "5m", "--zvuk="}, "--zvuk potřebuje název souboru"},
+        // A value of megabytes is quoted by its first 40 characters, not echoed whole.
+        {{"--minutka", std::string(10'000'000, '9')}, "neplatné trvání „9999999999999999999999999999999999999999…“ u --minutka"},
+        {{"--minutka", "5m", "--akce", "žžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžž"},
+         "neznámá akce „žžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžž…“"},
+        {{"--minutka", "5m", "--akce", "žžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžž"},
+         "neznámá akce „žžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžžž“"},
+        {{"--" + std::string(1'000'000, 'x')}, "neznámá volba „--xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx…“"},
     };
     for (const Row& row : rows) {
         std::string shown;
@@ -128,7 +135,8 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong)
         SCOPED_TRACE(shown);
         const CommandLine line = ParseCommandLine(row.arguments, QtOptions);
         ASSERT_EQ(line.kind, Kind::Wrong) << "nothing is started or asked";
-        EXPECT_EQ(line.text.rfind(row.fault, 0), 0u) << line.text;
+        EXPECT_EQ(line.text.rfind(row.fault, 0), 0u) << line.text.substr(0, 200);
+        EXPECT_LT(line.text.size(), 300u) << "a fault is a line, whatever the length of the value it quotes";
         EXPECT_TRUE(line.request.empty());
     }
     const std::string printed = WrongCommandLineText("neznámá volba „-x“");

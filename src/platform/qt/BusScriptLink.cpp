@@ -7,6 +7,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
@@ -28,6 +29,8 @@ constexpr int RunningCopyTimeoutMs = 10000;
 constexpr int StartedCopyTimeoutMs = 30000;
 constexpr int StartWaitMs = 30000;
 constexpr int StartPollMs = 50;
+
+const char* const EndingText = "program končí a požadavky už nepřijímá.";
 
 os::ScriptReply Reply(os::ScriptReply::Outcome outcome, std::string text)
 {
@@ -100,8 +103,15 @@ os::ScriptReply BusScriptLink::Send(os::ScriptVerb verb, const os::ScriptMap& re
         return Reply(Outcome::NoAnswer, "program už v tomto sezení běží, ale neodpovídá.");
     if (error == QDBusError::errorString(QDBusError::UnknownMethod) ||
         error == QDBusError::errorString(QDBusError::UnknownInterface) ||
-        error == QDBusError::errorString(QDBusError::UnknownObject))
+        error == QDBusError::errorString(QDBusError::UnknownObject)) {
+        // A copy that is ending lets go of the name, then of its object; a call that reached it
+        // between the two is answered as if it knew no such object. The name no longer being that
+        // copy's tells the two apart from a program that never took requests.
+        const QDBusReply<QString> owner = bus.interface()->serviceOwner(ToQString(service_));
+        if (!owner.isValid() || owner.value() != answer.service())
+            return Reply(Outcome::NoAnswer, EndingText);
         return Reply(Outcome::NoAnswer, "program běžící v tomto sezení požadavky z příkazového řádku nepřijímá.");
+    }
     return Reply(Outcome::NoAnswer, message.empty() ? ToStdString(error) : message);
 }
 

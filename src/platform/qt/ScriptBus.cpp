@@ -115,7 +115,7 @@ void ScriptBus::Answer(const Waiting& request)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!server_) {
         bus.send(request.call.createErrorReply(QLatin1String(FailedError),
-                                               QStringLiteral("Program končí a požadavky už nepřijímá.")));
+                                               QStringLiteral("program končí a požadavky už nepřijímá.")));
         return;
     }
     std::string fault;
