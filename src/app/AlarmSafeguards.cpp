@@ -1,5 +1,6 @@
 #include "app/AlarmSafeguards.h"
 
+#include "platform/os/DesktopNotices.h"
 #include "platform/os/LoginStart.h"
 #include "platform/os/SleepInhibitor.h"
 #include "platform/os/WakeTimer.h"
@@ -34,7 +35,63 @@ std::string WhenText(TDateTime at)
     return sysutils::DateToStr(at) + " v " + sysutils::TimeToStr(at);
 }
 
+// Why the computer will not wake, in the words of --stav and of the notice.
+const char* RefusalText(os::WakeStatus status)
+{
+    switch (status) {
+    case os::WakeStatus::NoService:
+        return "správce relace systemd neběží";
+    case os::WakeStatus::NoWakePermission:
+        return "správce relace systemd nemá oprávnění CAP_WAKE_ALARM (systemd 254 a novější ho má)";
+    case os::WakeStatus::Refused:
+        return "správce relace systemd časovač odmítl";
+    case os::WakeStatus::Unsupported:
+        return "tento počítač neumí probudit ze spánku časovačem";
+    default:
+        return nullptr;
+    }
+}
+
+// The refusals a user is told of at arming. Without a service manager at all there is nothing
+// that could wake the computer on any alarm, which --stav says; a notice at every arming would
+// only repeat it.
+bool TellsAtArming(os::WakeStatus status)
+{
+    return status == os::WakeStatus::NoWakePermission || status == os::WakeStatus::Refused
+           || status == os::WakeStatus::Unsupported;
+}
+
+struct StatusWord {
+    os::WakeStatus status;
+    const char* word;
+};
+constexpr StatusWord StatusWords[] = {
+    {os::WakeStatus::Setting, "nastavuje-se"},      {os::WakeStatus::Set, "nastaveno"},
+    {os::WakeStatus::NoService, "bez-spravce"},     {os::WakeStatus::NoWakePermission, "bez-opravneni"},
+    {os::WakeStatus::Refused, "odmitnuto"},         {os::WakeStatus::Unsupported, "nepodporovano"},
+};
+
 } // namespace
+
+const char* WakeStatusWord(os::WakeStatus status)
+{
+    for (const StatusWord& known : StatusWords)
+        if (known.status == status)
+            return known.word;
+    return nullptr;
+}
+
+std::string WakeStatusLine(const std::string& word)
+{
+    for (const StatusWord& known : StatusWords) {
+        if (word != known.word)
+            continue;
+        if (const char* why = RefusalText(known.status))
+            return std::string("Probuzení: nelze nastavit, ") + why;
+        return known.status == os::WakeStatus::Set ? "Probuzení: nastaveno" : "Probuzení: nastavuje se";
+    }
+    return std::string();
+}
 
 Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAlarmPending, TDateTime now)
 {
@@ -50,8 +107,16 @@ Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAla
         wanted.wakeAt = warns ? record.AlarmAt - record.WarningLead : record.AlarmAt;
         wanted.wakeDescription = std::string("Tavenor: ") + (warns ? "upozornění na budík " : "budík ")
                                  + WhenText(record.AlarmAt);
+        wanted.wakeFor = record.AlarmAt;
     }
     return wanted;
+}
+
+AlarmSafeguards::~AlarmSafeguards()
+{
+    End();
+    if (listenedTimer_ && os::InstalledWakeTimer() == listenedTimer_)
+        listenedTimer_->OnStatusChange(nullptr);
 }
 
 void AlarmSafeguards::Follow(const Safeguards& wanted)
@@ -64,11 +129,20 @@ void AlarmSafeguards::Follow(const Safeguards& wanted)
         heldReason_ = wanted.sleepReason;
     }
     if (os::WakeTimer* timer = os::InstalledWakeTimer(); timer && (!wakeAt_ || *wakeAt_ != wanted.wakeAt)) {
+        if (listenedTimer_ != timer) {
+            timer->OnStatusChange([this] { WakeStatusChanged(); });
+            listenedTimer_ = timer;
+        }
+        // What the status will be about is in place before the timer is asked: it may answer at once.
+        wakeAt_ = wanted.wakeAt;
+        wakeFor_ = wanted.wakeAt ? wanted.wakeFor : 0;
+        if (!wanted.wakeAt || toldFor_ != wakeFor_)
+            WithdrawWakeNotice();
         if (wanted.wakeAt)
             timer->Set(*wanted.wakeAt, wanted.wakeDescription);
         else
             timer->Clear();
-        wakeAt_ = wanted.wakeAt;
+        WakeStatusChanged();
     }
     if (os::LoginStart* loginStart = os::InstalledLoginStart(); loginStart && startAtLogin_ != wanted.startAtLogin) {
         if (wanted.startAtLogin)
@@ -87,6 +161,32 @@ void AlarmSafeguards::End()
     if (os::WakeTimer* timer = os::InstalledWakeTimer(); timer && wakeAt_ && *wakeAt_)
         timer->Clear();
     wakeAt_ = std::optional<TDateTime>();
+    WithdrawWakeNotice();
+}
+
+void AlarmSafeguards::WakeStatusChanged()
+{
+    os::WakeTimer* timer = os::InstalledWakeTimer();
+    if (!timer || timer != listenedTimer_ || !wakeAt_ || !*wakeAt_ || !TellsAtArming(timer->Status())
+        || toldFor_ == wakeFor_)
+        return;
+    toldFor_ = wakeFor_;
+    if (os::DesktopNotices* notices = os::CurrentDesktopNotices())
+        wakeNotice_ = notices->Show({"Počítač se k budíku neprobudí",
+                                     "Budík na " + WhenText(wakeFor_)
+                                         + " zůstává nastaven, ale počítač se k němu sám neprobudí ze spánku: "
+                                         + RefusalText(timer->Status()) + ". Do té doby počítač neuspávejte.",
+                                     ""},
+                                    nullptr);
+}
+
+void AlarmSafeguards::WithdrawWakeNotice()
+{
+    if (wakeNotice_ == 0)
+        return;
+    if (os::DesktopNotices* notices = os::CurrentDesktopNotices())
+        notices->Withdraw(wakeNotice_);
+    wakeNotice_ = 0;
 }
 
 } // namespace tavenor

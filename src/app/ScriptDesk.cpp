@@ -3,7 +3,9 @@
 #include <exception>
 #include <optional>
 
+#include "app/AlarmSafeguards.h"
 #include "app/ScriptRequest.h"
+#include "platform/os/WakeTimer.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Exceptions.h"
 
@@ -105,7 +107,7 @@ void ScriptDesk::Announce()
     if (!open_ || arming_)
         return;
     if (os::ScriptChannel* channel = os::CurrentScriptChannel())
-        channel->AnnounceAlarm(AlarmStatus(record_, host_.Cancelled(), sysutils::Now()));
+        channel->AnnounceAlarm(StatusNow());
 }
 
 os::ScriptReply ScriptDesk::Answer(os::ScriptVerb verb, const os::ScriptMap& request)
@@ -188,7 +190,19 @@ os::ScriptReply ScriptDesk::Cancel()
 
 os::ScriptReply ScriptDesk::Status()
 {
-    return Done(AlarmStatus(record_, host_.Cancelled(), sysutils::Now()));
+    return Done(StatusNow());
+}
+
+os::ScriptMap ScriptDesk::StatusNow() const
+{
+    const sysutils::TDateTime now = sysutils::Now();
+    os::ScriptMap status = AlarmStatus(record_, host_.Cancelled(), now);
+    // A budík that wakes the computer says whether the wake is set, or why not.
+    const os::WakeTimer* timer = os::InstalledWakeTimer();
+    if (timer && StatusArmed(status) && SafeguardsFor(record_, host_.Cancelled(), false, now).wakeAt)
+        if (const char* word = WakeStatusWord(timer->Status()))
+            status[answer_key::Probuzeni] = std::string(word);
+    return status;
 }
 
 } // namespace tavenor

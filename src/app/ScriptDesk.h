@@ -45,6 +45,7 @@ private:
     os::ScriptReply Arm(const os::ScriptMap& request);
     os::ScriptReply Cancel();
     os::ScriptReply Status();
+    os::ScriptMap StatusNow() const;
     void PutBack(const AttemptState& before);
 
     AlarmRecord& record_;

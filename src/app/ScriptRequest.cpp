@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/AlarmSafeguards.h"
 #include "app/DateTimeText.h"
 #include "app/FieldRules.h"
 #include "app/QuotedValue.h"
@@ -362,6 +363,8 @@ std::string AlarmStatusText(const os::ScriptMap& status)
         line("Zvuk alarmu", *path);
     if (const std::string* path = TextOf(status, key::ZvukUpozorneni))
         line("Zvuk upozornění", *path);
+    if (const std::string* wake = TextOf(status, key::Probuzeni); wake && !WakeStatusLine(*wake).empty())
+        text += WakeStatusLine(*wake) + "\n";
     return text;
 }
 

@@ -37,6 +37,8 @@ inline constexpr const char* Upozornit = "upozornit"; // seconds of lead, while 
 inline constexpr const char* Zvuk = "zvuk";
 inline constexpr const char* ZvukUpozorneni = "zvuk-upozorneni";
 inline constexpr const char* Zruseno = "zruseno"; // Cancel: bool, whether an alarm was cancelled
+// What became of the wake for a budík, as WakeStatusWord gives it ("nastaveno", "bez-opravneni", …)
+inline constexpr const char* Probuzeni = "probuzeni";
 } // namespace answer_key
 
 // The words of --akce, by AlarmType.

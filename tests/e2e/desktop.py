@@ -161,6 +161,12 @@ MOCK_TEMPLATES = {
     "systemd_user.py": ("org.freedesktop.systemd1", "/org/freedesktop/systemd1", [
         (MOCK_INTERFACE, "Units", ""),
         (PROPERTIES, "Get", "ss", "org.freedesktop.systemd1.Manager", "Version")]),
+    "gnome_session.py": ("org.gnome.SessionManager", "/org/gnome/SessionManager", [
+        (MOCK_INTERFACE, "ListInhibitions", ""),
+        (MOCK_INTERFACE, "HeldAnswers", "")]),
+    "power_management.py": ("org.freedesktop.PowerManagement", "/org/freedesktop/PowerManagement/Inhibit", [
+        (MOCK_INTERFACE, "ListInhibitions", ""),
+        (MOCK_INTERFACE, "HeldAnswers", "")]),
 }
 
 # How long a service may take to come up on a loaded machine; each wait ends as soon as it

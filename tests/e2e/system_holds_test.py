@@ -1,10 +1,15 @@
 #!/usr/bin/python3
 """What the real Tavenor program asks of the system for its alarm, end to end on a throw-away
 desktop, against mocks: python3-dbusmock's logind on a private system bus, and the tests' own
-portal and user service manager (tests/support/mocks) on the desktop's session bus.
+gnome-session, PowerManagement, portal and user service manager (tests/support/mocks) on the
+desktop's session bus.
 
-- a "Vypnutí počítače" budík holds a sleep inhibitor at logind and at the portal, sets the wake
-  timer and writes the autostart entry; "Zrušit alarm" in the tray lets go of all of them;
+- a "Vypnutí počítače" budík holds a sleep inhibitor at logind, at gnome-session and at
+  PowerManagement (the portal only in a sandbox), sets the wake timer and writes the autostart
+  entry; "Zrušit alarm" in the tray lets go of all of them;
+- with every one of those services taking calls and never answering, the window shows, and a
+  command-line arming, a cancel, SIGTERM and the restore at the next start answer at once; in a
+  sandbox (SNAP set) the same with the portal;
 - log out with a budík armed (the tests' session manager): the entry stays; the program started
   the way the entry says restores the alarm, which fires; after it fired the entry is gone.
 
@@ -66,7 +71,8 @@ class Mocks:
         self.system = wait_for_answer("the private system bus", lambda: dbus.bus.BusConnection(self.system_address))
         desktop.start_mock("logind", self.system_address, system=True)
         self.session = desktop.start_mock("portal.py")
-        desktop.start_mock("systemd_user.py")
+        for template in ("systemd_user.py", "gnome_session.py", "power_management.py"):
+            desktop.start_mock(template)
 
     def _spawn(self, argv, env=None):
         # A group of its own, as the desktop ends each of its processes by its group.
@@ -83,6 +89,47 @@ class Mocks:
         portal = self.session.get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop")
         return [(int(flags), str(reason)) for flags, reason, _caller, _path in
                 portal.ListInhibitions(dbus_interface="org.freedesktop.DBus.Mock")]
+
+    def gnome(self):
+        return self.session.get_object("org.gnome.SessionManager", "/org/gnome/SessionManager")
+
+    def gnome_inhibitions(self):
+        return [(str(app), str(reason), int(flags)) for app, reason, flags, _cookie in
+                self.gnome().ListInhibitions(dbus_interface="org.freedesktop.DBus.Mock")]
+
+    def gnome_is_inhibited(self):
+        return bool(self.gnome().IsInhibited(dbus.UInt32(4), dbus_interface="org.gnome.SessionManager"))
+
+    def power_management(self):
+        return self.session.get_object("org.freedesktop.PowerManagement", "/org/freedesktop/PowerManagement/Inhibit")
+
+    def power_management_inhibitions(self):
+        return [(str(app), str(reason)) for app, reason, _cookie in
+                self.power_management().ListInhibitions(dbus_interface="org.freedesktop.DBus.Mock")]
+
+    def power_management_has_inhibit(self):
+        return bool(self.power_management().HasInhibit(dbus_interface="org.freedesktop.PowerManagement.Inhibit"))
+
+    def hang(self):
+        """Every service the holds ask takes its calls from now on and never answers them."""
+        manager = self.system.get_object("org.freedesktop.login1", "/org/freedesktop/login1")
+        manager.AddMethod("org.freedesktop.login1.Manager", "Inhibit", "ssss", "h", "__import__('time').sleep(3600)",
+                          dbus_interface="org.freedesktop.DBus.Mock")
+        portal = self.session.get_object("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop")
+        portal.AddMethod("org.freedesktop.portal.Inhibit", "Inhibit", "sua{sv}", "o", "__import__('time').sleep(3600)",
+                         dbus_interface="org.freedesktop.DBus.Mock")
+        self.gnome().HoldAnswers(True, dbus_interface="org.freedesktop.DBus.Mock")
+        self.power_management().HoldAnswers(True, dbus_interface="org.freedesktop.DBus.Mock")
+        self.systemd().HoldAnswers(["StopUnit", "ResetFailedUnit", "StartTransientUnit"],
+                                   dbus_interface="org.freedesktop.DBus.Mock")
+
+    def held_answers(self):
+        """How many calls gnome-session, PowerManagement and the user manager keep unanswered."""
+        return tuple(int(service.HeldAnswers(dbus_interface="org.freedesktop.DBus.Mock"))
+                     for service in (self.gnome(), self.power_management(), self.systemd()))
+
+    def systemd(self):
+        return self.session.get_object("org.freedesktop.systemd1", "/org/freedesktop/systemd1")
 
     def units(self):
         manager = self.session.get_object("org.freedesktop.systemd1", "/org/freedesktop/systemd1")
@@ -194,9 +241,14 @@ def armed_power_off_then_cancelled(desktop, executable, mocks):
         print("  what=%s who=%s why=%s mode=%s" % inhibitor)
     print("systemd-inhibit --list against the mocked logind:\n" + mocks.systemd_inhibit_list())
     check(held == [("sleep", "Tavenor", reason, "block")], "one sleep inhibitor in block mode: %r" % held)
-    portal = mocks.portal_inhibitions()
-    print("the portal's inhibitions: %r" % portal)
-    check(portal == [(4, reason)], "the portal holds suspend alone: %r" % portal)
+    gnome = wait_for("the inhibition at gnome-session", lambda: mocks.gnome_inhibitions() or None, 10)
+    print("gnome-session's inhibitions: %r; IsInhibited(4): %s" % (gnome, mocks.gnome_is_inhibited()))
+    check(gnome == [("cz.orvelin.Tavenor", reason, 4)], "gnome-session holds suspend for the application id: %r" % gnome)
+    check(mocks.gnome_is_inhibited(), "gnome-session says suspend is inhibited")
+    power = wait_for("the inhibition at PowerManagement", lambda: mocks.power_management_inhibitions() or None, 10)
+    print("PowerManagement's inhibitions: %r; HasInhibit: %s" % (power, mocks.power_management_has_inhibit()))
+    check(power == [("Tavenor", reason)], "PowerManagement holds it for Tavenor: %r" % power)
+    check(mocks.portal_inhibitions() == [], "outside a sandbox the portal is not asked: %r" % mocks.portal_inhibitions())
     units = mocks.units()
     print("the user manager's units: %r" % units)
     # The mock manager holds CAP_WAKE_ALARM only when root starts it; without, no timer is right.
@@ -220,10 +272,15 @@ def armed_power_off_then_cancelled(desktop, executable, mocks):
     wait_for("logind to let go", lambda: mocks.inhibitors() == [], 10)
     print("logind's inhibitors after the cancel: %r" % mocks.inhibitors())
     print("systemd-inhibit --list after the cancel:\n" + mocks.systemd_inhibit_list())
-    wait_for("the portal to let go", lambda: mocks.portal_inhibitions() == [], 10)
+    wait_for("gnome-session to let go", lambda: mocks.gnome_inhibitions() == [], 10)
+    wait_for("PowerManagement to let go", lambda: mocks.power_management_inhibitions() == [], 10)
+    print("after the cancel: gnome-session IsInhibited(4): %s, PowerManagement HasInhibit: %s"
+          % (mocks.gnome_is_inhibited(), mocks.power_management_has_inhibit()))
+    check(not mocks.gnome_is_inhibited() and not mocks.power_management_has_inhibit(), "nothing inhibited after the cancel")
     check(mocks.units() == [], "no wake timer after the cancel: %r" % mocks.units())
     check(entry_text(desktop) is None, "the autostart entry is gone after the cancel")
-    print("after the cancel: no inhibitor at logind or the portal, no wake timer, no autostart entry")
+    print("after the cancel: no inhibitor at logind, gnome-session or PowerManagement, no wake timer, "
+          "no autostart entry")
     end_with(desktop, signal.SIGTERM, "SIGTERM")
 
 
@@ -276,10 +333,76 @@ def logged_out_and_back_through_the_entry(desktop, executable, mocks, manager):
     end_with(desktop, signal.SIGTERM, "SIGTERM")
 
 
+def command(desktop, executable, *arguments):
+    """Runs the program's command line against the running copy; its result and how long it took."""
+    started = time.monotonic()
+    done = subprocess.run([executable] + list(arguments), env=desktop.env, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True, timeout=60)
+    took = time.monotonic() - started
+    print("$ tavenor %s   [exit %d, %.2f s]" % (" ".join(arguments), done.returncode, took))
+    for line in (done.stdout + done.stderr).splitlines():
+        print("    " + line)
+    return done, took
+
+
+# With the services hung, the old program waited up to 2 s for each call on its UI thread: an
+# arming took about 14 s. What is measured here is printed; what is checked is that nothing waits
+# anywhere near a bound of the calls, with room for a loaded machine.
+PROMPTLY = 3.0
+
+
+def hung_services(desktop, executable, mocks, sandboxed):
+    where = "in a sandbox (SNAP set: the portal)" if sandboxed else "outside a sandbox"
+    print("-- every service hung, %s" % where)
+    env = {"DBUS_SYSTEM_BUS_ADDRESS": mocks.system_address}
+    if sandboxed:
+        env["SNAP"] = "/snap/tavenor/1"
+    started = time.monotonic()
+    app, main = start_main(desktop, executable, env)
+    print("the window showed %.2f s after the start" % (time.monotonic() - started))
+    at = datetime.datetime.now().replace(microsecond=0) + datetime.timedelta(minutes=10)
+    arming = ["--budik", at.strftime("%H:%M:%S"), "--datum", "%d.%d.%d" % (at.day, at.month, at.year),
+              "--akce", "vypnout"]
+    done, took = command(desktop, executable, *arming)
+    check(done.returncode == 0, "the arming answered with exit 0")
+    check(took < PROMPTLY, "the arming answered at once, not after the services' bounds: %.2f s" % took)
+    wait_for("the user manager to be asked", lambda: mocks.held_answers()[2] > 0 or None, 10)
+    if not sandboxed:
+        wait_for("gnome-session and PowerManagement to be asked", lambda: mocks.held_answers()[:2] == (1, 1) or None, 10)
+    print("calls kept unanswered by gnome-session, PowerManagement, the user manager: %r" % (mocks.held_answers(),))
+    done, took = command(desktop, executable, "--stav")
+    # The mock manager holds CAP_WAKE_ALARM only when root starts it.
+    check(done.returncode == 0 and (os.geteuid() != 0 or "Probuzení: nastavuje se\n" in done.stdout),
+          "--stav says the wake is still being set: %r" % done.stdout)
+    check(took < PROMPTLY, "--stav answered at once: %.2f s" % took)
+    done, took = command(desktop, executable, "--zrusit")
+    check(done.returncode == 0, "the cancel answered with exit 0")
+    check(took < PROMPTLY, "the cancel answered at once: %.2f s" % took)
+    done, took = command(desktop, executable, *arming)
+    check(done.returncode == 0 and took < PROMPTLY, "armed again at once: %.2f s" % took)
+    started = time.monotonic()
+    end_with(desktop, signal.SIGTERM, "SIGTERM")
+    took = time.monotonic() - started
+    print("SIGTERM: the program ended %.2f s after the signal" % took)
+    check(took < PROMPTLY, "SIGTERM ended the program at once: %.2f s" % took)
+    started = time.monotonic()
+    app, main = start_main(desktop, executable, env)
+    print("the restoring start showed its window %.2f s after the start" % (time.monotonic() - started))
+    done, took = command(desktop, executable, "--stav")
+    check(done.returncode == 0 and "Akce: Vypnutí počítače\n" in done.stdout, "the alarm was restored: %r" % done.stdout)
+    check(took < PROMPTLY, "--stav after the restore answered at once: %.2f s" % took)
+    done, took = command(desktop, executable, "--zrusit")
+    check(done.returncode == 0 and took < PROMPTLY, "cancelled at once: %.2f s" % took)
+    end_with(desktop, signal.SIGTERM, "SIGTERM")
+
+
 def scenario(desktop, executable, manager):
     mocks = Mocks(desktop)
     armed_power_off_then_cancelled(desktop, executable, mocks)
     logged_out_and_back_through_the_entry(desktop, executable, mocks, manager)
+    mocks.hang()
+    hung_services(desktop, executable, mocks, sandboxed=False)
+    hung_services(desktop, executable, mocks, sandboxed=True)
     return []
 
 

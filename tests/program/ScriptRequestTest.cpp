@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "AlarmEntry.h"
 #include "app/CommandLine.h"
 #include "app/ScriptClient.h"
@@ -18,6 +20,9 @@
 namespace tavenor::testing {
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
 using sysutils::OneHour;
 using sysutils::OneSecond;
 
@@ -335,6 +340,43 @@ TEST_F(ScriptRequestTest, AMalformedRequestIsInvalidAndArmsNothing)
         EXPECT_EQ(reply.text.rfind(row.fault, 0), 0u) << reply.text;
         EXPECT_FALSE(Main().Record().Armed);
     }
+}
+
+// A budík that wakes the computer says in --stav whether the wake is set, or why not; a refusal
+// is told once per alarm, in a notice that goes with the alarm.
+TEST_F(ScriptRequestTest, ABudikWhoseWakeCannotBeSetSaysWhyOnceInANoticeAndInTheStatus)
+{
+    platform.wakeTimer.answer = os::WakeStatus::NoWakePermission;
+    Start();
+    const ScriptRun armed = Run({"--budik", "10:30", "--akce", "vypnout", "--upozornit", "5m"});
+    ASSERT_EQ(armed.status, 0) << armed.err;
+    const std::string refused = "Probuzení: nelze nastavit, správce relace systemd nemá oprávnění CAP_WAKE_ALARM "
+                                "(systemd 254 a novější ho má)\n";
+    EXPECT_THAT(Run({"--stav"}).out, HasSubstr(refused));
+    ASSERT_EQ(platform.notices.Open().size(), 1u) << "the user is told at the arming";
+    const os::UrgentNotice told = platform.notices.Open().front().notice;
+    EXPECT_EQ(told.summary, "Počítač se k budíku neprobudí");
+    EXPECT_THAT(told.body, HasSubstr("Budík na 22.12.2026 v 10:30:00 zůstává nastaven"));
+    EXPECT_THAT(told.body, HasSubstr("CAP_WAKE_ALARM"));
+    EXPECT_THAT(told.actionLabel, IsEmpty()) << "a notice that only tells";
+
+    const auto wakeNotices = [this] {
+        std::vector<headless::FakeDesktopNotices::Shown> shown;
+        for (const auto& notice : platform.notices.Notices())
+            if (notice.notice.summary == "Počítač se k budíku neprobudí")
+                shown.push_back(notice);
+        return shown;
+    };
+    Advance(std::chrono::minutes(26)); // the warning: the wake moves from it to the alarm
+    ASSERT_EQ(wakeNotices().size(), 1u) << "told once per alarm, not at each wake it wants";
+    EXPECT_EQ(Run({"--zrusit"}).status, 0);
+    EXPECT_TRUE(wakeNotices().front().withdrawn) << "the notice goes with its alarm";
+
+    platform.wakeTimer.answer = os::WakeStatus::Set;
+    ASSERT_EQ(Run({"--budik", "11:30", "--akce", "vypnout"}).status, 0);
+    EXPECT_THAT(Run({"--stav"}).out, HasSubstr("Probuzení: nastaveno\n"));
+    EXPECT_THAT(Run({"--minutka", "5m"}).out, Not(HasSubstr("Probuzení"))) << "a minutka wakes nothing";
+    EXPECT_EQ(wakeNotices().size(), 1u) << "a wake that is set is not told of";
 }
 
 } // namespace

@@ -67,7 +67,7 @@ protected:
     void ForgetCalls()
     {
         platform.sleepInhibitor = {};
-        platform.wakeTimer = {};
+        platform.wakeTimer.calls.clear();
         platform.loginStart = {};
     }
 };

@@ -86,6 +86,7 @@ const MethodShape knownMethods[] = {
     {"Hibernate", PrivateLogind::On::Manager, "b", ""},
     {"GetSession", PrivateLogind::On::Manager, "s", "o"},
     {"Terminate", PrivateLogind::On::Session, "", ""},
+    {"Inhibit", PrivateLogind::On::Manager, "ssss", "h"},
 };
 
 std::string Describe(const QVariant& value)
@@ -235,6 +236,17 @@ void PrivateLogind::SlowDown(const std::string& method, int seconds, On on)
     std::string code = "__import__('time').sleep(" + std::to_string(seconds) + ")";
     if (method == "GetSession")
         code += "\nret = '/org/freedesktop/login1/session/' + ('c1' if args[0] == 'auto' else args[0])";
+    if (method == "Inhibit")
+        // Then an inhibitor as the template makes one: held while the descriptor handed out is open.
+        code += "\nimport os\nfrom gi.repository import GLib\nfrom dbusmock import mockobject\n"
+                "if not hasattr(mockobject, 'inhibitors'): mockobject.inhibitors = []\n"
+                "r, w = os.pipe()\n"
+                "held = (args[0], args[1], args[2], args[3], 1000, 123456)\n"
+                "mockobject.inhibitors.append(held)\n"
+                "GLib.unix_fd_add_full(GLib.PRIORITY_HIGH, r, GLib.IO_HUP,"
+                " lambda fd, c, held=held, os=os, mock=mockobject: (os.close(fd), mock.inhibitors.remove(held), False)[2])\n"
+                "GLib.idle_add(os.close, w)\n"
+                "ret = w";
     ReplaceMethod(method, on, code);
 }
 

@@ -59,7 +59,7 @@ public:
     // "<what> <who> <mode>: <why>". An inhibitor goes when its last descriptor is closed.
     std::vector<std::string> Inhibitors() const;
 
-    // Known methods: PowerOff, Reboot, Suspend, Hibernate and GetSession on the manager,
+    // Known methods: PowerOff, Reboot, Suspend, Hibernate, GetSession and Inhibit on the manager,
     // Terminate on the session. The error name must be a valid D-Bus error name.
     void RefuseWith(const std::string& method, const std::string& errorName, const std::string& message,
                     On on = On::Manager);

@@ -121,18 +121,41 @@ void PrivateSessionBus::StartMock(Mock which, const std::vector<std::string>& la
         const char* busName;
         std::vector<ReadinessCall> ready;
     };
-    const QString portal = QStringLiteral("/org/freedesktop/portal/desktop");
-    const QString manager = QStringLiteral("/org/freedesktop/systemd1");
     const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
-    const Template shape = which == Mock::Portal
-        ? Template{"portal.py",
-                   "org.freedesktop.portal.Desktop",
-                   {{portal, mockInterface, QStringLiteral("ListInhibitions"), {}},
-                    PropertyGet(portal, QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("version"))}}
-        : Template{"systemd_user.py",
-                   "org.freedesktop.systemd1",
-                   {{manager, mockInterface, QStringLiteral("Units"), {}},
-                    PropertyGet(manager, QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("Version"))}};
+    const auto shapeOf = [&mockInterface](Mock mock) -> Template {
+        switch (mock) {
+        case Mock::Portal: {
+            const QString portal = QStringLiteral("/org/freedesktop/portal/desktop");
+            return {"portal.py",
+                    "org.freedesktop.portal.Desktop",
+                    {{portal, mockInterface, QStringLiteral("ListInhibitions"), {}},
+                     PropertyGet(portal, QStringLiteral("org.freedesktop.portal.Inhibit"), QStringLiteral("version"))}};
+        }
+        case Mock::UserServiceManager: {
+            const QString manager = QStringLiteral("/org/freedesktop/systemd1");
+            return {"systemd_user.py",
+                    "org.freedesktop.systemd1",
+                    {{manager, mockInterface, QStringLiteral("Units"), {}},
+                     PropertyGet(manager, QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("Version"))}};
+        }
+        case Mock::GnomeSession: {
+            const QString manager = QStringLiteral("/org/gnome/SessionManager");
+            return {"gnome_session.py",
+                    "org.gnome.SessionManager",
+                    {{manager, mockInterface, QStringLiteral("ListInhibitions"), {}},
+                     {manager, mockInterface, QStringLiteral("HeldAnswers"), {}}}};
+        }
+        case Mock::PowerManagement: {
+            const QString inhibit = QStringLiteral("/org/freedesktop/PowerManagement/Inhibit");
+            return {"power_management.py",
+                    "org.freedesktop.PowerManagement",
+                    {{inhibit, mockInterface, QStringLiteral("ListInhibitions"), {}},
+                     {inhibit, mockInterface, QStringLiteral("HeldAnswers"), {}}}};
+        }
+        }
+        throw std::invalid_argument("PrivateSessionBus: unknown mock");
+    };
+    const Template shape = shapeOf(which);
 
     const std::string log = folder_->Path() + "/" + shape.file + ".log";
     std::vector<std::string> argv = launcher;

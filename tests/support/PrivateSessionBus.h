@@ -37,9 +37,10 @@ public:
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;
 
-    // The mocks (templates in tests/support/mocks): the desktop portal's Inhibit, and the user's
-    // service manager with transient units.
-    enum class Mock { Portal, UserServiceManager };
+    // The mocks (templates in tests/support/mocks): the desktop portal's Inhibit, the user's
+    // service manager with transient units, gnome-session's inhibitions and the freedesktop
+    // PowerManagement inhibitions.
+    enum class Mock { Portal, UserServiceManager, GnomeSession, PowerManagement };
 
     const std::string& Address() const { return address_; }
     bool IsSessionBus() const;

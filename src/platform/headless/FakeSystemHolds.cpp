@@ -21,6 +21,7 @@ void FakeWakeTimer::Set(sysutils::TDateTime when, const std::string& what)
     calls.push_back("Set(" + sysutils::DateTimeToStr(when) + ")");
     at = when;
     description = what;
+    Report(answer);
 }
 
 void FakeWakeTimer::Clear()
@@ -28,6 +29,18 @@ void FakeWakeTimer::Clear()
     calls.push_back("Clear()");
     at.reset();
     description.clear();
+    Report(os::WakeStatus::NotWanted);
+}
+
+void FakeWakeTimer::Report(os::WakeStatus now)
+{
+    if (now == status)
+        return;
+    status = now;
+    if (listener_) {
+        const std::function<void()> listener = listener_;
+        listener();
+    }
 }
 
 void FakeLoginStart::Enable()

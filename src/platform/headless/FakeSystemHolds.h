@@ -23,14 +23,23 @@ public:
     void Release() override;
 };
 
+// A wake timer whose system answers at once, with `answer` to every Set.
 class FakeWakeTimer : public os::WakeTimer {
 public:
     std::optional<sysutils::TDateTime> at;
     std::string description;
     std::vector<std::string> calls; // "Set(<date and time>)", "Clear()"
+    os::WakeStatus answer = os::WakeStatus::Set;
+    os::WakeStatus status = os::WakeStatus::NotWanted;
 
     void Set(sysutils::TDateTime when, const std::string& what) override;
     void Clear() override;
+    os::WakeStatus Status() const override { return status; }
+    void OnStatusChange(std::function<void()> listener) override { listener_ = std::move(listener); }
+
+private:
+    void Report(os::WakeStatus now);
+    std::function<void()> listener_;
 };
 
 class FakeLoginStart : public os::LoginStart {

@@ -7,7 +7,7 @@
 namespace os {
 
 // What an urgent notice says: a short summary, the sentence, and the one thing the user can ask
-// of it (the label of its action).
+// of it (the label of its action; empty for a notice that only tells).
 struct UrgentNotice {
     std::string summary;
     std::string body;

@@ -51,7 +51,9 @@ os::DesktopNotices::NoticeId FreedesktopNotices::Show(const os::UrgentNotice& no
     hints.insert(QStringLiteral("desktop-entry"), applicationId_);
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     call << ToQString(notice.summary) << uint(0) << applicationId_ << ToQString(notice.summary)
-         << ToQString(notice.body) << QStringList{DefaultAction, label, ShowAction, label} << hints
+         << ToQString(notice.body)
+         // A notice that only tells has no action, and no button that would do nothing.
+         << (label.isEmpty() ? QStringList() : QStringList{DefaultAction, label, ShowAction, label}) << hints
          << int(NeverExpires);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher* finished) {

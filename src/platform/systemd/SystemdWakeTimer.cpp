@@ -8,9 +8,13 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QThread>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QObject>
+#include <QTimer>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -117,11 +121,17 @@ namespace {
 
 using namespace systemdbus;
 
-constexpr int CallBoundMs = 2000;
 constexpr int CapWakeAlarm = 35;
 constexpr const char* ManagerName = "org.freedesktop.systemd1";
 constexpr const char* ManagerPath = "/org/freedesktop/systemd1";
 constexpr const char* ManagerInterface = "org.freedesktop.systemd1.Manager";
+// libdbus's "no timeout": an answer that comes late is still seen, and a timer it made is then
+// stopped. A manager that goes away meanwhile is answered for by the bus, with an error.
+constexpr int NoTimeout = INT_MAX;
+// A unit just stopped may still be loaded a moment: asked again a few times, briefly.
+constexpr int StartAttempts = 5;
+constexpr int StartRetryMs = 50;
+constexpr int EndBoundMs = 500;
 
 void RegisterTypes()
 {
@@ -145,36 +155,14 @@ Property Prop(const char* name, const T& value)
     return Property{QString::fromLatin1(name), QDBusVariant(QVariant::fromValue(value))};
 }
 
-// One connection to the session bus for one use, by the address as it is now.
-class SessionBus {
-public:
-    SessionBus() : name_(QStringLiteral("tavenor-wake-%1").arg(counter_++))
-    {
-        const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        connection_ = address && *address ? QDBusConnection::connectToBus(QString::fromUtf8(address), name_)
-                                          : QDBusConnection::connectToBus(QDBusConnection::SessionBus, name_);
-    }
-    ~SessionBus() { QDBusConnection::disconnectFromBus(name_); }
-    SessionBus(const SessionBus&) = delete;
-    SessionBus& operator=(const SessionBus&) = delete;
-
-    bool Connected() const { return connection_.isConnected(); }
-    QDBusMessage Call(const QDBusMessage& message) { return connection_.call(message, QDBus::Block, CallBoundMs); }
-
-    QDBusMessage Manager(const char* method, const QList<QVariant>& arguments)
-    {
-        QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(ManagerName), QString::fromLatin1(ManagerPath),
-                                                           QString::fromLatin1(ManagerInterface),
-                                                           QString::fromLatin1(method));
-        call.setArguments(arguments);
-        return Call(call);
-    }
-
-private:
-    static inline std::atomic<int> counter_{0};
-    QString name_;
-    QDBusConnection connection_{QString()};
-};
+QDBusMessage ManagerCall(const char* method, const QList<QVariant>& arguments)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(ManagerName), QString::fromLatin1(ManagerPath),
+                                                       QString::fromLatin1(ManagerInterface), QString::fromLatin1(method));
+    call.setArguments(arguments);
+    call.setAutoStartService(false);
+    return call;
+}
 
 // Whether the process holds CAP_WAKE_ALARM among its effective capabilities.
 bool MayWakeTheSystem(uint pid)
@@ -190,27 +178,10 @@ bool MayWakeTheSystem(uint pid)
     return false;
 }
 
-// The user's service manager is on the bus and may wake the system.
-bool ManagerCanWake(SessionBus& bus)
+std::string ConnectionName()
 {
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("GetConnectionUnixProcessID"));
-    ask << QString::fromLatin1(ManagerName);
-    const QDBusMessage reply = bus.Call(ask);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
-        return false;
-    return MayWakeTheSystem(reply.arguments().constFirst().toUInt());
-}
-
-// Stops the units of an earlier timer, ours or a run's that ended without it; a unit that is not
-// there is what is wanted.
-void StopUnits(SessionBus& bus)
-{
-    for (const char* unit : {WakeTimerUnit, WakeServiceUnit}) {
-        bus.Manager("StopUnit", {QString::fromLatin1(unit), QStringLiteral("replace")});
-        bus.Manager("ResetFailedUnit", {QString::fromLatin1(unit)});
-    }
+    static std::atomic<int> counter{0};
+    return "tavenor-wake-" + std::to_string(counter++);
 }
 
 } // namespace
@@ -237,48 +208,217 @@ std::string SystemdWakeTimer::UtcCalendar(sysutils::TDateTime at)
     return text;
 }
 
-void SystemdWakeTimer::Set(sysutils::TDateTime at, const std::string& description)
+SystemdWakeTimer::SystemdWakeTimer() : connection_(ConnectionName()), calls_(std::make_unique<QObject>())
 {
     RegisterTypes();
-    const std::string calendar = UtcCalendar(at);
-    SessionBus bus;
-    if (!bus.Connected() || calendar.empty())
+}
+
+SystemdWakeTimer::~SystemdWakeTimer()
+{
+    // Answers still out are dropped with their watchers; a timer that may be set goes.
+    calls_.reset();
+    QDBusConnection bus(Name());
+    if (mayHoldUnit_ && bus.isConnected()) {
+        SendStops(false, 0);
+        bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                QStringLiteral("org.freedesktop.DBus.Peer"), QStringLiteral("Ping")),
+                 QDBus::Block, EndBoundMs);
+    }
+    QDBusConnection::disconnectFromBus(Name());
+}
+
+void SystemdWakeTimer::Set(sysutils::TDateTime at, const std::string& description)
+{
+    Want({true, UtcCalendar(at), description});
+}
+
+void SystemdWakeTimer::Clear()
+{
+    Want({});
+}
+
+WakeStatus SystemdWakeTimer::Status() const
+{
+    return status_;
+}
+
+void SystemdWakeTimer::OnStatusChange(std::function<void()> listener)
+{
+    listener_ = std::move(listener);
+}
+
+bool SystemdWakeTimer::Settled() const
+{
+    return running_ == 0;
+}
+
+void SystemdWakeTimer::Want(Wish wish)
+{
+    wanted_ = std::move(wish);
+    ++wish_;
+    Report(wanted_.wake ? WakeStatus::Setting : WakeStatus::NotWanted);
+    Step();
+}
+
+void SystemdWakeTimer::Report(WakeStatus status)
+{
+    if (status == status_)
         return;
-    if (!ManagerCanWake(bus)) {
-        StopUnits(bus);
+    status_ = status;
+    if (listener_) {
+        // A copy: the listener may replace itself.
+        const std::function<void()> listener = listener_;
+        listener();
+    }
+}
+
+QString SystemdWakeTimer::Name() const
+{
+    return QString::fromStdString(connection_);
+}
+
+bool SystemdWakeTimer::Connected()
+{
+    if (QDBusConnection(Name()).isConnected())
+        return true;
+    // Not there yet, or gone: looked for afresh, by the session bus's address as it is now
+    // (libdbus keeps the first address it read for its own session-bus connections).
+    QDBusConnection::disconnectFromBus(Name());
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const QDBusConnection bus = address && *address
+                                    ? QDBusConnection::connectToBus(QString::fromUtf8(address), Name())
+                                    : QDBusConnection::connectToBus(QDBusConnection::SessionBus, Name());
+    return bus.isConnected();
+}
+
+void SystemdWakeTimer::Send(const QDBusMessage& call, std::function<void(const QDBusMessage&)> answered)
+{
+    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection(Name()).asyncCall(call, NoTimeout), calls_.get());
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, calls_.get(),
+                     [answered = std::move(answered)](QDBusPendingCallWatcher* finished) {
+                         finished->deleteLater();
+                         answered(finished->reply());
+                     });
+}
+
+// A run: who the manager is and whether it may wake (for a wake only), the stops, and the start.
+void SystemdWakeTimer::Step()
+{
+    if (running_ != 0)
+        return;
+    const int run = wish_;
+    if (!Connected()) {
+        Report(wanted_.wake ? WakeStatus::NoService : WakeStatus::NotWanted);
         return;
     }
-    StopUnits(bus);
+    running_ = run;
+    if (!wanted_.wake) {
+        SendStops(true, run);
+        return;
+    }
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                                      QStringLiteral("org.freedesktop.DBus"),
+                                                      QStringLiteral("GetConnectionUnixProcessID"));
+    ask << QString::fromLatin1(ManagerName);
+    Send(ask, [this, run](const QDBusMessage& reply) {
+        if (run != wish_) {
+            Finish(run, status_);
+            return;
+        }
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+            Finish(run, WakeStatus::NoService);
+            return;
+        }
+        if (!MayWakeTheSystem(reply.arguments().constFirst().toUInt()))
+            Report(WakeStatus::NoWakePermission);
+        // Also without the permission: a timer an earlier run left set goes.
+        SendStops(true, run);
+    });
+}
 
-    const QString what = QString::fromStdString(description);
+// Stops the units of an earlier timer, ours or a run's that ended without it; a unit that is not
+// there is what is wanted. The manager answers a connection's calls in order: the last answer
+// says that all are done.
+void SystemdWakeTimer::SendStops(bool withAnswers, int run)
+{
+    QDBusConnection bus(Name());
+    const QList<QDBusMessage> calls = {
+        ManagerCall("StopUnit", {QString::fromLatin1(WakeTimerUnit), QStringLiteral("replace")}),
+        ManagerCall("StopUnit", {QString::fromLatin1(WakeServiceUnit), QStringLiteral("replace")}),
+        ManagerCall("ResetFailedUnit", {QString::fromLatin1(WakeTimerUnit)}),
+        ManagerCall("ResetFailedUnit", {QString::fromLatin1(WakeServiceUnit)}),
+    };
+    for (int i = 0; i < calls.size(); ++i) {
+        if (withAnswers && i == calls.size() - 1)
+            Send(calls[i], [this, run](const QDBusMessage&) { Stopped(run); });
+        else
+            bus.send(calls[i]);
+    }
+}
+
+void SystemdWakeTimer::Stopped(int run)
+{
+    mayHoldUnit_ = false;
+    if (run != wish_ || !wanted_.wake) {
+        Finish(run, wanted_.wake ? status_ : WakeStatus::NotWanted);
+        return;
+    }
+    if (status_ == WakeStatus::NoWakePermission) {
+        Finish(run, WakeStatus::NoWakePermission);
+        return;
+    }
+    if (wanted_.calendar.empty()) {
+        Finish(run, WakeStatus::Refused);
+        return;
+    }
+    Start(run, 1);
+}
+
+void SystemdWakeTimer::Start(int run, int attempt)
+{
+    const QString description = QString::fromStdString(wanted_.description);
     const Properties timer = {
-        Prop("Description", what),
-        Prop("TimersCalendar", CalendarSpecs{{QStringLiteral("OnCalendar"), QString::fromStdString(calendar)}}),
+        Prop("Description", description),
+        Prop("TimersCalendar", CalendarSpecs{{QStringLiteral("OnCalendar"), QString::fromStdString(wanted_.calendar)}}),
         Prop("WakeSystem", true),
         Prop("AccuracyUSec", qulonglong(1000000)),
         Prop("RemainAfterElapse", false),
     };
     const AuxUnits aux = {{QString::fromLatin1(WakeServiceUnit),
-                           {Prop("Description", what), Prop("Type", QStringLiteral("oneshot")),
+                           {Prop("Description", description), Prop("Type", QStringLiteral("oneshot")),
                             Prop("ExecStart", ExecCommands{{QStringLiteral("/bin/true"),
                                                             {QStringLiteral("/bin/true")}, false}})}}};
-    const QList<QVariant> arguments = {QString::fromLatin1(WakeTimerUnit), QStringLiteral("replace"),
-                                       QVariant::fromValue(timer), QVariant::fromValue(aux)};
-    // A unit just stopped may still be loaded a moment: asked again a few times, briefly.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        const QDBusMessage reply = bus.Manager("StartTransientUnit", arguments);
-        if (reply.type() != QDBusMessage::ErrorMessage
-            || reply.errorName() != QLatin1String("org.freedesktop.systemd1.UnitExists"))
-            return;
-        QThread::msleep(50);
-    }
+    mayHoldUnit_ = true;
+    Send(ManagerCall("StartTransientUnit", {QString::fromLatin1(WakeTimerUnit), QStringLiteral("replace"),
+                                            QVariant::fromValue(timer), QVariant::fromValue(aux)}),
+         [this, run, attempt](const QDBusMessage& reply) {
+             if (reply.type() == QDBusMessage::ErrorMessage
+                 && reply.errorName() == QLatin1String("org.freedesktop.systemd1.UnitExists") && run == wish_
+                 && attempt < StartAttempts) {
+                 QTimer::singleShot(StartRetryMs, calls_.get(), [this, run, attempt] {
+                     if (run == wish_)
+                         Start(run, attempt + 1);
+                     else
+                         Finish(run, status_);
+                 });
+                 return;
+             }
+             if (reply.type() != QDBusMessage::ReplyMessage)
+                 mayHoldUnit_ = false;
+             Finish(run, reply.type() == QDBusMessage::ReplyMessage ? WakeStatus::Set : WakeStatus::Refused);
+         });
 }
 
-void SystemdWakeTimer::Clear()
+void SystemdWakeTimer::Finish(int run, WakeStatus status)
 {
-    SessionBus bus;
-    if (bus.Connected())
-        StopUnits(bus);
+    running_ = 0;
+    if (run != wish_) {
+        // A newer wish came meanwhile: its run starts again with the stops, which also let go of
+        // a timer this one may have made.
+        Step();
+        return;
+    }
+    Report(status);
 }
 
 } // namespace os

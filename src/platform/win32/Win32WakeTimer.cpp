@@ -104,25 +104,31 @@ Win32WakeTimer::Win32WakeTimer(Win32WakeCalls calls) : calls_(calls) {}
 
 Win32WakeTimer::~Win32WakeTimer()
 {
-    Clear();
+    Release();
 }
 
 void Win32WakeTimer::Set(sysutils::TDateTime at, const std::string& description)
 {
-    Clear();
+    Release();
     const sysutils::CalendarDate date = sysutils::DecodeDate(at);
     const sysutils::TimeOfDay time = sysutils::DecodeTime(at);
     const long long due =
         calls_.localToUtc(date.year, date.month, date.day, time.hour, time.minute, time.second, time.millisecond);
-    if (due <= 0)
+    if (due <= 0) {
+        Report(WakeStatus::Refused);
         return;
+    }
     timer_ = calls_.createTimer();
-    if (!timer_)
+    if (!timer_) {
+        Report(WakeStatus::Refused);
         return;
+    }
     const bool set = calls_.setTimer(timer_, due) != 0;
     // Set, but the machine cannot be woken by it: the alarm works as it did without it.
-    if (!set || calls_.lastError() == ERROR_NOT_SUPPORTED) {
-        Clear();
+    const bool unsupported = set && calls_.lastError() == ERROR_NOT_SUPPORTED;
+    if (!set || unsupported) {
+        Release();
+        Report(unsupported ? WakeStatus::Unsupported : WakeStatus::Refused);
         return;
     }
     {
@@ -130,6 +136,7 @@ void Win32WakeTimer::Set(sysutils::TDateTime at, const std::string& description)
         description_ = description;
     }
     wait_ = calls_.watch(timer_, &Fired, this);
+    Report(WakeStatus::Set);
 }
 
 void Win32WakeTimer::Fired(void* context)
@@ -141,6 +148,12 @@ void Win32WakeTimer::Fired(void* context)
 }
 
 void Win32WakeTimer::Clear()
+{
+    Release();
+    Report(WakeStatus::NotWanted);
+}
+
+void Win32WakeTimer::Release()
 {
     // The watch goes first: after it no callback runs, so the request it took is the last one.
     if (wait_) {
@@ -155,6 +168,17 @@ void Win32WakeTimer::Clear()
     const std::lock_guard<std::mutex> lock(mutex_);
     afterWake_.reset();
     description_.clear();
+}
+
+void Win32WakeTimer::Report(WakeStatus status)
+{
+    if (status == status_)
+        return;
+    status_ = status;
+    if (listener_) {
+        const std::function<void()> listener = listener_;
+        listener();
+    }
 }
 
 bool Win32WakeTimer::HoldingAfterWake()

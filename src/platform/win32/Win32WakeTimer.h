@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +37,8 @@ Win32WakeCalls SystemWakeCalls();
 // holds a system-required power request until the timer is cleared (the alarm fired or was
 // cancelled): otherwise Windows sleeps again about two minutes after a wake that no user input
 // followed. Where the system cannot wake from it (SetWaitableTimer reports ERROR_NOT_SUPPORTED),
-// nothing is set and nothing is shown.
+// nothing is set and Status says so. The calls answer at once: Status is known when Set returns,
+// and the listener hears of the change within it.
 class Win32WakeTimer : public WakeTimer {
 public:
     explicit Win32WakeTimer(Win32WakeCalls calls = SystemWakeCalls());
@@ -46,12 +48,16 @@ public:
 
     void Set(sysutils::TDateTime at, const std::string& description) override;
     void Clear() override;
+    WakeStatus Status() const override { return status_; }
+    void OnStatusChange(std::function<void()> listener) override { listener_ = std::move(listener); }
 
     // Whether the power request after a wake is held now (for tests).
     bool HoldingAfterWake();
 
 private:
     static void Fired(void* context);
+    void Release();
+    void Report(WakeStatus status);
 
     Win32WakeCalls calls_;
     void* timer_ = nullptr;
@@ -59,6 +65,8 @@ private:
     std::string description_;
     std::mutex mutex_; // guards afterWake_ and description_ against the pool thread
     std::unique_ptr<Win32PowerRequest> afterWake_;
+    WakeStatus status_ = WakeStatus::NotWanted;
+    std::function<void()> listener_;
 };
 
 } // namespace os

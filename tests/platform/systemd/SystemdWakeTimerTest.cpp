@@ -7,7 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QStringList>
+
+#include <chrono>
+#include <functional>
 
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +24,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::SizeIs;
 using tavenor::testing::PrivateSessionBus;
 
 // Nothing here may reach the machine's own session bus: until a test's private bus is up, "the
@@ -72,6 +78,18 @@ TEST(SystemdWakeTimerCalendarTest, TheLocalInstantIsGivenInUtcWithWholeSeconds)
     }
 }
 
+// Runs the message loop until `done` holds, at most ten seconds; whether it came to hold.
+bool RunUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
 class SystemdWakeTimerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(session_.IsSessionBus()) << "the test talks only to its private bus"; }
@@ -81,10 +99,15 @@ protected:
         session_.StartMock(PrivateSessionBus::Mock::UserServiceManager, launcher);
     }
 
+    QDBusMessage Mock(const char* method, const QList<QVariant>& arguments = {}) const
+    {
+        return session_.Call("org.freedesktop.systemd1", "/org/freedesktop/systemd1", "org.freedesktop.DBus.Mock", method,
+                             arguments);
+    }
+
     std::vector<std::string> Units() const
     {
-        const QDBusMessage reply =
-            session_.Call("org.freedesktop.systemd1", "/org/freedesktop/systemd1", "org.freedesktop.DBus.Mock", "Units");
+        const QDBusMessage reply = Mock("Units");
         if (reply.type() != QDBusMessage::ReplyMessage)
             return {"Units failed: " + reply.errorMessage().toStdString()};
         std::vector<std::string> units;
@@ -93,6 +116,10 @@ protected:
         return units;
     }
 
+    // The manager keeps the calls of these methods unanswered until it is told to answer them.
+    void HoldAnswers(const QStringList& methods) { Mock("HoldAnswers", {methods}); }
+    uint HeldAnswers() const { return Mock("HeldAnswers").arguments().value(0).toUInt(); }
+
     static std::string TimerAt(const char* calendar, const char* description)
     {
         return std::string("tavenor-wake.timer Description=") + description + " TimersCalendar=[(OnCalendar, "
@@ -100,9 +127,21 @@ protected:
                "Description=" + description + " Type=oneshot ExecStart=[(/bin/true, [/bin/true], no)]]";
     }
 
+    static bool Settles(const os::SystemdWakeTimer& timer)
+    {
+        return RunUntil([&] { return timer.Settled(); });
+    }
+
     const LocalZone utc_{"UTC"};
+    int argc_ = 1;
+    char name_[13] = "systemd_test";
+    char* argv_[2] = {name_, nullptr};
+    QCoreApplication application_{argc_, argv_};
     PrivateSessionBus session_;
 };
+
+constexpr const char* AtTen = "Tavenor: budík 25.12.2026 v 22:00:00";
+constexpr const char* AtEleven = "Tavenor: budík 25.12.2026 v 23:00:00";
 
 TEST_F(SystemdWakeTimerTest, ATransientTimerWakesTheSystemAndIsReplacedNotAdded)
 {
@@ -110,41 +149,122 @@ TEST_F(SystemdWakeTimerTest, ATransientTimerWakesTheSystemAndIsReplacedNotAdded)
         GTEST_SKIP() << "the mock manager holds CAP_WAKE_ALARM only when root starts it";
     StartManager();
     os::SystemdWakeTimer timer;
-    timer.Set(ChristmasTen, "Tavenor: budík 25.12.2026 v 22:00:00");
-    EXPECT_THAT(Units(), ElementsAre(TimerAt("2026-12-25 22:00:00 UTC", "Tavenor: budík 25.12.2026 v 22:00:00")));
+    int changes = 0;
+    timer.OnStatusChange([&changes] { ++changes; });
+    timer.Set(ChristmasTen, AtTen);
+    EXPECT_EQ(timer.Status(), os::WakeStatus::Setting) << "Set returns before the manager answers";
+    ASSERT_TRUE(Settles(timer));
+    EXPECT_THAT(Units(), ElementsAre(TimerAt("2026-12-25 22:00:00 UTC", AtTen)));
+    EXPECT_EQ(timer.Status(), os::WakeStatus::Set);
+    EXPECT_EQ(changes, 2) << "setting, then set";
 
-    timer.Set(ChristmasTen + 1.0 / 24, "Tavenor: budík 25.12.2026 v 23:00:00");
-    EXPECT_THAT(Units(), ElementsAre(TimerAt("2026-12-25 23:00:00 UTC", "Tavenor: budík 25.12.2026 v 23:00:00")))
-        << "one timer, at the new time";
+    timer.Set(ChristmasTen + 1.0 / 24, AtEleven);
+    ASSERT_TRUE(Settles(timer));
+    EXPECT_THAT(Units(), ElementsAre(TimerAt("2026-12-25 23:00:00 UTC", AtEleven))) << "one timer, at the new time";
 
     timer.Clear();
+    EXPECT_EQ(timer.Status(), os::WakeStatus::NotWanted);
+    ASSERT_TRUE(Settles(timer));
     EXPECT_THAT(Units(), IsEmpty());
     timer.Clear(); // nothing there: nothing happens
+    ASSERT_TRUE(Settles(timer));
     EXPECT_THAT(Units(), IsEmpty());
 
-    // A timer an earlier run left behind goes at the next one's Set or Clear.
-    os::SystemdWakeTimer().Set(ChristmasTen, "Tavenor: budík 25.12.2026 v 22:00:00");
-    os::SystemdWakeTimer().Clear();
+    // A timer another run left set goes at this one's Clear.
+    os::SystemdWakeTimer earlier;
+    earlier.Set(ChristmasTen, AtTen);
+    ASSERT_TRUE(Settles(earlier));
+    ASSERT_THAT(Units(), ElementsAre(TimerAt("2026-12-25 22:00:00 UTC", AtTen)));
+    timer.Clear();
+    ASSERT_TRUE(Settles(timer));
     EXPECT_THAT(Units(), IsEmpty());
 }
 
-TEST_F(SystemdWakeTimerTest, AManagerThatCannotWakeTheSystemGetsNoTimer)
+TEST_F(SystemdWakeTimerTest, ATimerThatMayBeSetGoesWithTheProgram)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the mock manager holds CAP_WAKE_ALARM only when root starts it";
+    StartManager();
+    {
+        os::SystemdWakeTimer timer;
+        timer.Set(ChristmasTen, AtTen);
+        ASSERT_TRUE(Settles(timer));
+        ASSERT_THAT(Units(), SizeIs(1));
+    }
+    EXPECT_THAT(Units(), IsEmpty()) << "the stops were on the bus before the end returned";
+}
+
+TEST_F(SystemdWakeTimerTest, AManagerThatCannotWakeTheSystemGetsNoTimerAndSaysWhy)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "dropping CAP_WAKE_ALARM from the mock manager needs root (setpriv)";
     StartManager({"setpriv", "--bounding-set=-wake_alarm", "--"});
     os::SystemdWakeTimer timer;
-    timer.Set(ChristmasTen, "Tavenor: budík 25.12.2026 v 22:00:00");
+    timer.Set(ChristmasTen, AtTen);
+    ASSERT_TRUE(Settles(timer));
     EXPECT_THAT(Units(), IsEmpty()) << "without CAP_WAKE_ALARM the manager could not wake the system";
+    EXPECT_EQ(timer.Status(), os::WakeStatus::NoWakePermission);
 }
 
 TEST_F(SystemdWakeTimerTest, WithoutAServiceManagerNothingIsSetAndNothingWaits)
 {
     os::SystemdWakeTimer timer;
-    timer.Set(ChristmasTen, "Tavenor: budík 25.12.2026 v 22:00:00");
+    timer.Set(ChristmasTen, AtTen);
+    ASSERT_TRUE(Settles(timer));
+    EXPECT_EQ(timer.Status(), os::WakeStatus::NoService);
     timer.Clear();
+    ASSERT_TRUE(Settles(timer));
+    EXPECT_EQ(timer.Status(), os::WakeStatus::NotWanted);
     StartManager();
     EXPECT_THAT(Units(), IsEmpty());
+}
+
+// A manager that answers the start only after the timer was cleared: the timer it made then is
+// stopped at once.
+TEST_F(SystemdWakeTimerTest, ATimerMadeAfterItsWishWasDroppedIsStoppedAtOnce)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "the mock manager holds CAP_WAKE_ALARM only when root starts it";
+    StartManager();
+    os::SystemdWakeTimer timer;
+    HoldAnswers({"StartTransientUnit"});
+    timer.Set(ChristmasTen, AtTen);
+    ASSERT_TRUE(RunUntil([&] { return HeldAnswers() == 1; })) << "the start was sent";
+    timer.Clear();
+    timer.Set(ChristmasTen + 1.0 / 24, AtEleven);
+    timer.Clear();
+    HoldAnswers({});
+    ASSERT_TRUE(Settles(timer));
+    EXPECT_THAT(Units(), IsEmpty());
+    EXPECT_EQ(timer.Status(), os::WakeStatus::NotWanted);
+
+    HoldAnswers({"StartTransientUnit"});
+    timer.Set(ChristmasTen, AtTen);
+    ASSERT_TRUE(RunUntil([&] { return HeldAnswers() == 1; }));
+    timer.Set(ChristmasTen + 1.0 / 24, AtEleven);
+    HoldAnswers({});
+    ASSERT_TRUE(Settles(timer));
+    EXPECT_THAT(Units(), ElementsAre(TimerAt("2026-12-25 23:00:00 UTC", AtEleven))) << "the newest wish stands";
+    EXPECT_EQ(timer.Status(), os::WakeStatus::Set);
+}
+
+// A manager that takes every call and never answers: neither the wishes nor the end wait for it.
+TEST_F(SystemdWakeTimerTest, AManagerThatNeverAnswersCostsNoWait)
+{
+    StartManager();
+    HoldAnswers({"StopUnit", "ResetFailedUnit", "StartTransientUnit"});
+    const auto started = std::chrono::steady_clock::now();
+    {
+        os::SystemdWakeTimer timer;
+        timer.Set(ChristmasTen, AtTen);
+        ASSERT_TRUE(RunUntil([&] { return HeldAnswers() > 0; }));
+        timer.Clear();
+        timer.Set(ChristmasTen + 1.0 / 24, AtEleven);
+        EXPECT_FALSE(timer.Settled());
+        EXPECT_EQ(timer.Status(), os::WakeStatus::Setting);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5))
+        << "nothing waited for the manager (its bus answered at once)";
 }
 
 } // namespace

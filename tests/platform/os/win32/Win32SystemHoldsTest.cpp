@@ -195,6 +195,9 @@ TEST_F(Win32SystemHoldsTest, WhereTheMachineCannotWakeFromTheTimerNothingIsSet)
     EXPECT_THAT(doubles.calls, ElementsAre("CreateWaitableTimerExW = h1", "SetWaitableTimer(h1, " + DueUtc + ", fResume)",
                                            "CancelWaitableTimer(h1)", "CloseHandle(h1)"));
     EXPECT_EQ(doubles.fired, nullptr) << "no watch, so no request after a wake";
+    EXPECT_EQ(timer.Status(), os::WakeStatus::Unsupported) << "the program can tell the user the computer will not wake";
+    timer.Clear();
+    EXPECT_EQ(timer.Status(), os::WakeStatus::NotWanted);
 }
 
 // The system's own calls, as wine has them: the timer is set and goes off, and the request
