@@ -27,10 +27,10 @@ run_suite() {
   step_done "$dir: build"
   # Qt tests must not start a session bus that outlives them; the tests that need buses start
   # their own private ones.
-  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$jobs" --timeout 300 "${ctest_args[@]}")
+  (cd "$dir" && dbus-run-session -- ctest --output-on-failure -j "$jobs" --timeout 300)
   # The hard days the end-to-end sweep ran the program on, and what it showed on each.
   echo "== the date sweep of $dir =="
-  cat "$dir/tests/e2e/date_sweep/sweep.txt" 2>/dev/null || echo "(the sweep did not run)"
+  cat "$dir/tests/e2e/date_sweep/sweep.txt" 2>/dev/null || echo "(the sweep did not run in this build)"
   step_done "$dir: tests"
 }
 
