@@ -13,7 +13,6 @@ here, 1 on a failure.
 import os
 import signal
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import run_scenario, wait_for  # noqa: E402
@@ -42,7 +41,7 @@ def scenario(desktop, executable):
     # A click opens the list; the next item down is picked with the keyboard.
     extents = combo.queryComponent().getExtents(desktop.atspi.DESKTOP_COORDS)
     desktop.atspi.Registry.generateMouseEvent(extents.x + extents.width // 2, extents.y + extents.height // 2, "b1c")
-    time.sleep(0.5)
+    wait_for("the colour list to open", desktop.popup_open, 10)
     desktop.key("Down")
     desktop.key("Return")
     wait_for("Šedá picked", lambda: desktop.current_item(combo) == "Šedá", 10,

@@ -22,6 +22,7 @@ import pty
 import signal
 import subprocess
 import sys
+import threading
 import time
 import xml.etree.ElementTree as ElementTree
 
@@ -146,12 +147,52 @@ def gdbus_call(desktop, method, *arguments):
                           stderr=subprocess.PIPE, text=True, timeout=20)
 
 
+class SignalMonitor:
+    """dbus-monitor listening to the interface's signals, its output read as it comes. A mark is
+    a signal of the interface's that this test sends itself: once the monitor has printed it,
+    the monitor is listening, and it has printed every signal the bus passed on before it."""
+
+    def __init__(self, desktop):
+        self.desktop = desktop
+        self.lines = []
+        self.marks = 0
+        self.process = subprocess.Popen(["dbus-monitor", "--session", "type='signal',interface='%s'" % INTERFACE],
+                                        env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.reader = threading.Thread(target=lambda: self.lines.extend(iter(self.process.stdout.readline, "")),
+                                       daemon=True)
+        self.reader.start()
+
+    def mark(self):
+        """Sends a mark again and again until the monitor has printed one; returns once it has."""
+        self.marks += 1
+        member = "member=TestMark%d" % self.marks
+
+        def printed():
+            if self.process.poll() is not None:
+                raise AssertionError("dbus-monitor ended with status %s" % self.process.returncode)
+            if any(member in line for line in list(self.lines)):
+                return True
+            subprocess.run(["gdbus", "emit", "--session", "--object-path", "/cz/orvelin/TavenorTest", "--signal",
+                            "%s.TestMark%d" % (INTERFACE, self.marks)], env=self.desktop.env,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=20)
+            return False
+
+        wait_for("dbus-monitor to print the test's mark", printed, 30, interval=0.1)
+
+    def count(self, member):
+        return sum("member=%s" % member in line for line in list(self.lines))
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(10)
+        self.reader.join(10)
+
+
 def check_bus_calls(desktop, tavenor):
     """The interface as a script other than the command line uses it: its errors, and the signal."""
-    monitor = subprocess.Popen(["dbus-monitor", "--session", "type='signal',interface='%s'" % INTERFACE],
-                               env=desktop.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    monitor = SignalMonitor(desktop)
     try:
-        time.sleep(0.5)
+        monitor.mark()
         wrong = gdbus_call(desktop, "Arm", "{'minutka': <int64 5>}")
         print("gdbus Arm {'minutka': <int64 5>}: " + wrong.stderr.strip())
         check(wrong.returncode != 0 and "org.freedesktop.DBus.Error.InvalidArgs: hodnota --minutka musí být text"
@@ -169,11 +210,11 @@ def check_bus_calls(desktop, tavenor):
         cancelled = gdbus_call(desktop, "Cancel")
         print("gdbus Cancel: " + cancelled.stdout.strip())
         check(cancelled.stdout.strip() == "({'zruseno': <true>},)", "Cancel says it cancelled one")
-        time.sleep(1)
+        # The program sends its signal before it answers the call: a mark sent now comes after it.
+        monitor.mark()
     finally:
-        monitor.terminate()
-        heard = monitor.communicate(timeout=10)[0]
-    signals = heard.count("member=AlarmChanged")
+        monitor.close()
+    signals = monitor.count("AlarmChanged")
     print("AlarmChanged heard %d times" % signals)
     check(signals == 2, "AlarmChanged comes for the arming and the cancel, not for the refusals: %d" % signals)
     tavenor.expect(["--stav"], 1, out=NOTHING)

@@ -551,6 +551,30 @@ class Desktop:
         self.virtual.screenshot(path, window)
         return path
 
+    def tray_icon_shown(self):
+        """Whether the tray host's panel holds a window of the program's (its icon, embedded)."""
+        from Xlib import X, display as xdisplay
+        connection = xdisplay.Display(self.env["DISPLAY"])
+
+        def holds_icon(window):
+            try:
+                if window.get_wm_class() == ("tavenor", "tavenor") and window.get_attributes().map_state == X.IsViewable:
+                    return True
+                return any(holds_icon(child) for child in window.query_tree().children)
+            except Exception:  # a window went while it was looked at
+                return False
+
+        try:
+            for window in connection.screen().root.query_tree().children:
+                try:
+                    if window.get_wm_class() == ("panel", "trayer") and holds_icon(window):
+                        return True
+                except Exception:
+                    continue
+            return False
+        finally:
+            connection.close()
+
     def tray_centre(self):
         """The middle of the tray host's panel, where the program's only icon sits."""
         from Xlib import X, display as xdisplay

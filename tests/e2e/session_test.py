@@ -334,12 +334,23 @@ def stop_tray(desktop):
             process.wait(5)
 
 
+def window_manager_running(desktop):
+    """Whether a window manager has taken the screen: it owns the screen's WM_S selection (ICCCM)."""
+    from desktop import open_display
+    connection = open_display(desktop.env["DISPLAY"])
+    try:
+        selection = connection.intern_atom("WM_S%d" % connection.get_default_screen())
+        return connection.get_selection_owner(selection) != 0
+    finally:
+        connection.close()
+
+
 def no_tray(desktop, executable, shots):
     """The tray host ends and a window manager takes its place, so that a window can be
     minimized and restored; later the tray host comes back."""
     stop_tray(desktop)
     window_manager = desktop._spawn(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
+    wait_for("the window manager to manage the screen", lambda: window_manager_running(desktop), 15)
     try:
         app, main = start_main(desktop, executable)
         arm_clock_alarm(desktop, main, 3600, "Bez lišty")
@@ -366,7 +377,7 @@ def no_tray(desktop, executable, shots):
         window_manager.terminate()
         window_manager.wait(5)
         desktop.virtual._start_tray()
-        time.sleep(1.5)
+        wait_for("the program's icon in the tray that came", desktop.tray_icon_shown, 15)
         desktop.tray_menu(["Down", "Return"])  # the icon is there: "Minimalizovat" hides into it
         wait_for("the window hidden into the tray that came", lambda: not desktop.showing(main), 10)
         print("no tray: a tray started later got the icon, and the window hides into it")

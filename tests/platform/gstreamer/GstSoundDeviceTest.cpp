@@ -282,6 +282,19 @@ uintmax_t SizeOf(const fs::path& raw)
     return error ? 0 : size;
 }
 
+// Whether a real-time sink has begun to write the sound within `bound`: the sound plays. A loaded
+// machine may take long to start a pipeline; the wait ends as soon as the first samples are there.
+bool StartsWritingWithin(const fs::path& raw, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (SizeOf(raw) == 0) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 TEST_F(GstSoundDeviceTest, OpenWhilePlayingEndsTheFirstSound)
 {
     const fs::path raw = folder_ / "first.raw";
@@ -289,7 +302,7 @@ TEST_F(GstSoundDeviceTest, OpenWhilePlayingEndsTheFirstSound)
     media::GstSoundDevice device;
     device.Open(Path("long.wav"));
     device.Play();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(StartsWritingWithin(raw, 15s)) << "the first sound plays";
 
     UseSink(RealTimeFakeSink);
     device.Open(Path("tone.wav"));
@@ -311,7 +324,7 @@ TEST_F(GstSoundDeviceTest, DestroyingTheDeviceEndsItsSound)
         media::GstSoundDevice device;
         device.Open(Path("long.wav"));
         device.Play();
-        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(StartsWritingWithin(raw, 15s)) << "the sound plays";
     }
     const uintmax_t sizeAtEnd = SizeOf(raw);
     EXPECT_GT(sizeAtEnd, 0u) << "the sound had started";

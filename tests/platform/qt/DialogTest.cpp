@@ -1,3 +1,5 @@
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -184,7 +186,9 @@ TEST_F(DialogTest, TheFileDialogsOwnTextsAreCzech)
     WhenOpen<QFileDialog>([&](QFileDialog& shown) {
         // The folder is read on a thread of the model's: its entries come after the dialog opens.
         QTreeView* view = shown.findChild<QTreeView*>();
-        for (int i = 0; i < 100 && view && view->model()->rowCount(view->rootIndex()) < 2; ++i)
+        // A loaded machine may take seconds; the wait ends as soon as they are there.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (view && view->model()->rowCount(view->rootIndex()) < 2 && std::chrono::steady_clock::now() < deadline)
             QTest::qWait(20);
         texts = DialogTexts(shown);
         shown.reject();

@@ -33,7 +33,7 @@ protected:
     void FocusByClick(QWidget* widget)
     {
         QTest::mouseClick(widget, Qt::LeftButton);
-        ASSERT_TRUE(RunUntil([widget] { return widget->hasFocus(); }, 2000));
+        ASSERT_TRUE(RunUntil([widget] { return widget->hasFocus(); }));
     }
 
     static void TypeText(QWidget* widget, const QString& text)
@@ -160,7 +160,7 @@ TEST_F(EditPeerTest, OnlyTheFocusedFieldOfTheActiveWindowShowsItsSelection)
     EXPECT_EQ(form->Edit7.SelLength(), 4) << "but keeps it";
 
     form->Edit7.SetFocus();
-    ASSERT_TRUE(RunUntil([&] { return message->hasSelectedText(); }, 2000)) << "the kept selection shows with the focus";
+    ASSERT_TRUE(RunUntil([&] { return message->hasSelectedText(); })) << "the kept selection shows with the focus";
     EXPECT_EQ(message->selectedText(), QStringLiteral("Ahoj"));
     EXPECT_FALSE(hours->hasSelectedText()) << "the field left hides its selection";
     EXPECT_EQ(form->Edit1.SelLength(), 2) << "and keeps it";
@@ -176,7 +176,7 @@ TEST_F(EditPeerTest, OnlyTheFocusedFieldOfTheActiveWindowShowsItsSelection)
     other.hide();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    EXPECT_TRUE(RunUntil([&] { return message->selectedText() == QStringLiteral("Ahoj"); }, 2000))
+    EXPECT_TRUE(RunUntil([&] { return message->selectedText() == QStringLiteral("Ahoj"); }))
         << "back in the window, the field shows its selection again";
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,19 +20,21 @@ QtPlatform& Platform();
 // Where the tests leave their screenshots: the build tree.
 std::string OutputPath(const std::string& fileName);
 
-// Runs the real loop until done() holds or timeoutMs has passed; returns done().
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the real loop until done() holds or timeoutMs has passed; returns done(). The bound is far
+// above what anything takes on a loaded machine: the wait ends as soon as done() holds.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 // Lets the loop run for a while, so that posted work and window activation happen.
 void Settle(int milliseconds = 50);
 
 // Once a visible top-level window of type W is open, hands it to act, from inside whatever loop
-// is running then (a box's own loop, typically). Polls every 10 ms for up to 5 s.
+// is running then (a box's own loop, typically). Polls every 10 ms for up to a minute: a loaded
+// machine may take seconds to show a window.
 template <class W>
 void WhenOpen(std::function<void(W&)> act)
 {
     auto* poll = new QTimer;
-    auto started = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, started, act] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, act] {
         for (QWidget* window : QApplication::topLevelWidgets()) {
             if (auto* wanted = qobject_cast<W*>(window); wanted && wanted->isVisible()) {
                 poll->stop();
@@ -40,7 +43,7 @@ void WhenOpen(std::function<void(W&)> act)
                 return;
             }
         }
-        if (++*started > 500) {
+        if (std::chrono::steady_clock::now() > deadline) {
             poll->stop();
             poll->deleteLater();
         }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 
@@ -14,6 +15,23 @@ namespace qtbackend::testing {
 namespace {
 
 using TimerTest = QtFixture;
+
+// Answers the box once `ticks` has gone up by `wanted` in it, or after ten seconds. A loaded
+// machine may hold a timer back for a while, so a fixed time in the box says nothing about how
+// many ticks came; a box in which they never come still ends, and the test says so.
+void AnswerAfterTicks(QMessageBox& box, const int& ticks, int wanted)
+{
+    const int before = ticks;
+    const auto began = std::chrono::steady_clock::now();
+    auto* poll = new QTimer(&box);
+    QObject::connect(poll, &QTimer::timeout, &box, [&box, &ticks, poll, before, wanted, began] {
+        if (ticks - before < wanted && std::chrono::steady_clock::now() - began < std::chrono::seconds(10))
+            return;
+        poll->stop();
+        box.buttons().constFirst()->click();
+    });
+    poll->start(5);
+}
 
 // The warning dialog opens from inside the main tick and waits there; the tick must go on
 // meanwhile, into the very handler that is waiting, and the wait must end with the answer.
@@ -33,11 +51,10 @@ TEST_F(TimerTest, ATickWaitingInABoxKeepsReceivingTicksOfItsOwnTimer)
         deepest = std::max(deepest, depth);
         if (ticks == 1) {
             WhenOpen<QMessageBox>([&](QMessageBox& box) {
-                // Let the box stay open over several intervals before answering it.
-                QTimer::singleShot(250, &box, [&] {
-                    ticksWhenBoxAnswered = ticks;
-                    box.buttons().constFirst()->click();
-                });
+                // The box stays open over several intervals before it is answered.
+                QObject::connect(box.buttons().constFirst(), &QAbstractButton::clicked, &box,
+                                 [&] { ticksWhenBoxAnswered = ticks; });
+                AnswerAfterTicks(box, ticks, 4);
             });
             answer = vcl::MessageBoxA(nullptr, "Alarm", "Upozornění", vcl::MB_OK | vcl::MB_ICONINFORMATION);
             ticksWhenBoxReturned = ticks;
@@ -73,18 +90,27 @@ TEST_F(TimerTest, AStoppedTimerDeliversNoTickThatWasAlreadyDue)
 
 TEST_F(TimerTest, RestartingPutsTheNextTickOneIntervalLater)
 {
+    using Clock = std::chrono::steady_clock;
     vcl::TTimer timer(nullptr);
     int ticks = 0;
+    Clock::time_point restarted = Clock::now();
+    Clock::duration shortest = Clock::duration::max();
     timer.SetInterval(60);
-    timer.SetOnTimer([&](vcl::TComponent*) { ++ticks; });
+    timer.SetOnTimer([&](vcl::TComponent*) {
+        ++ticks;
+        shortest = std::min(shortest, Clock::now() - restarted);
+    });
     timer.Loaded();
-    // Restarting every 30 ms keeps the 60 ms tick from ever coming.
+    // Restarted every 30 ms, the 60 ms tick does not come while the restarts go on. A loaded
+    // machine may leave more than an interval between two of them, and then a tick is due: so
+    // what is looked at is that no tick ever comes sooner than an interval after the last restart.
     for (int i = 0; i < 5; ++i) {
         Settle(30);
+        restarted = Clock::now();
         timer.SetInterval(60);
     }
-    EXPECT_EQ(ticks, 0);
     ASSERT_TRUE(RunUntil([&] { return ticks > 0; }));
+    EXPECT_GE(shortest, std::chrono::milliseconds(60)) << "a tick came sooner than an interval after a restart";
     timer.SetEnabled(false);
 }
 
@@ -106,9 +132,7 @@ TEST_F(TimerTest, AScheduledTimerTicksOnlyWhenItsScheduleSaysAndInsideAWait)
         if (ticks == 1) {
             wanted = std::chrono::milliseconds(20);
             timer.Reschedule();
-            WhenOpen<QMessageBox>([&](QMessageBox& box) {
-                QTimer::singleShot(200, &box, [&] { box.buttons().constFirst()->click(); });
-            });
+            WhenOpen<QMessageBox>([&](QMessageBox& box) { AnswerAfterTicks(box, ticksInsideTheBox, 4); });
             inBox = true;
             vcl::MessageBoxA(nullptr, "Alarm", "Upozornění", vcl::MB_OK | vcl::MB_ICONINFORMATION);
             inBox = false;

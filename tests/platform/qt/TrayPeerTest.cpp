@@ -57,7 +57,7 @@ protected:
 TEST_F(TrayPeerTest, TheIconIsPutInTheTrayOnceTheLoopRuns)
 {
     EXPECT_FALSE(peer->Icon().isVisible()) << "not before the main window has had its turn";
-    EXPECT_TRUE(RunUntil([this] { return peer->Icon().isVisible(); }, 2000)) << "the icon never reached the tray";
+    EXPECT_TRUE(RunUntil([this] { return peer->Icon().isVisible(); })) << "the icon never reached the tray";
 }
 
 TEST_F(TrayPeerTest, TheTipIsTheHintCutTo63Characters)
