@@ -79,7 +79,7 @@ class Case:
     def hive_text(self):
         return HEADER + "\n" + KEY % self.user + ALARM
 
-    def start(self):
+    def start(self, expect_box):
         env = dict(self.desktop.env)
         env["XDG_CONFIG_HOME"] = os.path.join(self.root, "config")
         env["HOME"] = self.root
@@ -104,11 +104,13 @@ class Case:
                 sys.stderr.write(log.read().decode("utf-8", "replace"))
             raise
         took = time.monotonic() - began
-        # A box of the first show comes with the window; give it a moment to be mapped.
+        # A box of the first show comes with the window. One that is expected is waited for until
+        # it is mapped, for as long as a loaded machine needs; where none is expected, a moment
+        # is given to one that should not come.
         connection = open_display(self.desktop.display)
         try:
             box = None
-            end = time.monotonic() + 1.5
+            end = time.monotonic() + (HANG if expect_box else 1.5)
             while box is None and time.monotonic() < end:
                 box = find_window(connection, "Tavenor")
                 time.sleep(0.05)
@@ -141,7 +143,7 @@ def run_case(desktop, executable, name, prepare, expect_box, after, as_nobody=Fa
     case = Case(desktop, executable, name, as_nobody, SHOTS)
     try:
         prepare(case)
-        _took, box = case.start()
+        _took, box = case.start(expect_box)
         case.kill()
         check(box == expect_box, "%s: a box was%s expected" % (name, "" if expect_box else " not"))
         after(case)
