@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "app/AlarmRepeat.h"
 #include "app/DateTimeText.h"
+#include "app/Postpone.h"
 #include "app/LateAction.h"
 #include "app/TrayHint.h"
 #include "app/Warning.h"
@@ -65,6 +67,10 @@ void AlarmEngine::FireAlarm()
     host_.HideWarning();
     record_.Armed = false;
     host_.SetCancelItemVisible(false);
+    // A repeating budík is armed again for its next occurrence before anything can wait or the
+    // power goes, so that the close of a power action keeps it, and a nested tick meanwhile
+    // finds it a day ahead.
+    RearmRepeat();
     // Before anything can wait or the power goes: a fired alarm must not fire again after a crash.
     host_.AlarmChanged();
     if (!record_.AlarmSound.empty()) {
@@ -92,14 +98,45 @@ void AlarmEngine::FireAlarm()
     }
 }
 
+void AlarmEngine::RearmRepeat()
+{
+    if (!record_.Repeat.Repeats() || !record_.AtSetTime)
+        return;
+    record_.AlarmAt = NextOccurrence(record_.Repeat, Now());
+    record_.Armed = true;
+    record_.WarningPending = record_.Warns;
+    host_.SetWarningLeadText(DateTimeText(record_.WarningLead));
+    host_.SetCancelItemVisible(true);
+}
+
+PostponeOutcome AlarmEngine::Postpone(TDateTime by)
+{
+    if (!record_.Armed || host_.Cancelled() != 0)
+        return PostponeOutcome::NothingArmed;
+    const TDateTime now = Now();
+    const PostponeOutcome allowed = CheckPostpone(record_.AlarmAt, by, now);
+    if (allowed != PostponeOutcome::Postponed)
+        return allowed;
+    // A budík moves its instant on the wall clock; a minutka's instant follows the elapsed-time
+    // clock from here on as before (FollowWallClock), so it counts on by the same duration.
+    record_.AlarmAt += by;
+    record_.WarningPending = WarnsAgainAfterPostpone(record_, now);
+    // The warning open now counts down to the old instant; the new one comes with its own.
+    host_.HideWarning();
+    host_.SetWarningLeadText(DateTimeText(record_.WarningLead));
+    host_.AlarmChanged();
+    return PostponeOutcome::Postponed;
+}
+
 void AlarmEngine::RaiseWarning()
 {
     record_.WarningPending = false;
     // The desktop's notice goes beside the dialog, for a user who cannot see the dialog (behind a
     // full-screen window). It lasts as long as the dialog's wait, however that ends.
     const std::string sentence = WarningSentence(record_.Kind).value_or(host_.WarningSentenceShown());
+    // Its second action postpones the alarm, which also closes the dialog.
     const os::ScopedNotice notice({WarningNoticeSummary, WarningNoticeText(sentence, host_.WarningLeadText()),
-                                   WarningNoticeAction},
+                                   WarningNoticeAction, NoticePostponeLabel, [this] { Postpone(NoticePostponeBy); }},
                                   [this] { host_.BringWarningToFront(); });
     host_.OpenWarning(record_);
 }
@@ -147,6 +184,7 @@ void AlarmEngine::Disarm()
     record_.Armed = false;
     host_.SetCancelItemVisible(false);
     record_.WarningPending = false;
+    record_.Repeat = {};
     host_.HideWarning();
     host_.AlarmChanged();
 }

@@ -5,6 +5,7 @@
 #include "app/AlarmHost.h"
 #include "app/AlarmRecord.h"
 #include "app/Arming.h"
+#include "app/Postpone.h"
 #include "app/WallClockWatch.h"
 
 namespace tavenor {
@@ -34,6 +35,10 @@ public:
     // changed, also when a step after the arming itself fails and throws.
     void Arm(const ArmingFields& fields, ArmingHost& arming);
 
+    // Moves the armed alarm later by `by` (see Postpone.h); the warning comes again where its lead
+    // still fits, and an open warning dialog closes. Nothing changes unless Postponed.
+    PostponeOutcome Postpone(TDateTime by);
+
     // The tray menu's "Zrušit alarm": asks, disarms, says so.
     void CancelFromTray();
     // A cancel asked for from outside the windows: disarms as the tray's item does, without its
@@ -50,6 +55,8 @@ private:
     // instant.
     void FollowWallClock();
     void Disarm();
+    // After a repeating budík has come: armed again for its next occurrence, with its warning.
+    void RearmRepeat();
 
     AlarmRecord& record_;
     AlarmHost& host_;

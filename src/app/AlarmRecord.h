@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/AlarmRepeat.h"
 #include "platform/sysutils/DateTime.h"
 
 namespace tavenor {
@@ -40,6 +41,10 @@ struct AlarmRecord {
     bool AtSetTime = false;       // armed as an alarm clock; only such alarms are saved
     bool Armed = false;
     bool WarningPending = false;
+    // Beyond the Parts' record: whether this alarm was armed with a warning, so that its warning
+    // comes again when it is postponed or armed again for its next occurrence; and its repeat.
+    bool Warns = false;
+    AlarmRepeat Repeat;
 };
 
 } // namespace tavenor

@@ -1,5 +1,7 @@
 #include "app/Arming.h"
 
+#include <cmath>
+
 #include "app/DateTimeText.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
@@ -141,6 +143,11 @@ void ArmAlarm(const ArmingFields& f, AlarmRecord& record, ArmingHost& host)
     host.SetCancelItemVisible(true);
     if (f.warn)
         record.WarningPending = true;
+    record.Warns = record.WarningPending;
+    // Only a budík repeats; arming without a repeat (the window's "Aktivovat") ends one.
+    record.Repeat = {};
+    if (f.mode == amClock && f.repeatDays != 0)
+        record.Repeat = {f.repeatDays, static_cast<std::int32_t>(std::lround(StrToTime(timeText) / sysutils::OneSecond))};
     host.SetCancelled(0);
     record.AlarmSound.clear();
     record.WarningSound.clear();

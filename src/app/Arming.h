@@ -22,6 +22,9 @@ struct ArmingFields {
     std::string alarmSound;
     bool withWarningSound = false;
     std::string warningSound;
+    // The weekdays on which a budík comes again (AlarmRepeat); the window has no such field, so
+    // its arming ends a repeat. Only requests give one.
+    std::uint8_t repeatDays = 0;
 };
 
 // What arming does outside the record.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/Postpone.h"
 #include "app/QuotedValue.h"
 #include "app/ScriptRequest.h"
 
@@ -13,7 +14,7 @@ const char* const VersionText = "Tavenor 1.0\n";
 
 const char* const UsageText =
     "Použití: tavenor [--budik ČAS [--datum D.M.RRRR] | --minutka TRVÁNÍ] [VOLBA...]\n"
-    "         tavenor --zrusit | --stav | --help | --version\n";
+    "         tavenor --odlozit TRVÁNÍ | --zrusit | --stav | --help | --version\n";
 
 const char* const HelpBody =
     "\n"
@@ -33,9 +34,14 @@ const char* const HelpBody =
     "  --upozornit N[s|m|h]        upozornit N sekund, minut (výchozí) nebo hodin předem\n"
     "  --zvuk SOUBOR               zvuk alarmu (MP3, WAV, MID)\n"
     "  --zvuk-upozorneni SOUBOR    zvuk upozornění\n"
+    "  --opakovat DNY              budík se po každém alarmu nastaví znovu na další den:\n"
+    "                              denne, pracovni-dny, vikend nebo dny v týdnu\n"
+    "                              oddělené čárkou (po,ut,st,ct,pa,so,ne)\n"
     "\n"
     "Další volby:\n"
-    "  --zrusit                    zruší nastavený alarm, bez dotazu\n"
+    "  --odlozit TRVÁNÍ            odloží nastavený alarm o TRVÁNÍ (jako u --minutka,\n"
+    "                              navíc d pro dny), nejvýše na dobu za rok\n"
+    "  --zrusit                    zruší nastavený alarm i jeho opakování, bez dotazu\n"
     "  --stav                      vypíše nastavený alarm: druh, akci, čas, zbývající dobu\n"
     "                              a zprávu\n"
     "  -h, --help                  vypíše tuto nápovědu a skončí\n"
@@ -44,7 +50,7 @@ const char* const HelpBody =
     "Návratový kód: 0 úspěch, 1 požadavek odmítnut (důvod na chybovém výstupu) nebo --stav\n"
     "bez nastaveného alarmu, 2 chybný příkazový řádek.\n";
 
-enum class Role { Help, Version, Cancel, Status, ArmValue };
+enum class Role { Help, Version, Cancel, Status, Postpone, ArmValue };
 
 struct Option {
     const char* name; // without the dashes
@@ -64,6 +70,8 @@ const Option Options[] = {
     {request_key::Upozornit, Role::ArmValue},
     {request_key::Zvuk, Role::ArmValue},
     {request_key::ZvukUpozorneni, Role::ArmValue},
+    {request_key::Opakovat, Role::ArmValue},
+    {request_key::Odlozit, Role::Postpone},
 };
 
 std::string Quoted(const std::string& text)
@@ -102,6 +110,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
     bool cancel = false;
     bool status = false;
     os::ScriptMap request;
+    os::ScriptMap postpone;
     bool optionsEnd = false;
 
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -118,7 +127,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
             const Option* option = FindOption(name);
             if (!option)
                 return Wrong("neznámá volba " + Quoted("--" + name));
-            if (option->role != Role::ArmValue) {
+            if (option->role != Role::ArmValue && option->role != Role::Postpone) {
                 if (equals != std::string::npos)
                     return Wrong("volba " + Quoted("--" + name) + " nemá hodnotu");
                 if (option->role == Role::Help || option->role == Role::Version)
@@ -126,13 +135,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
                 (option->role == Role::Cancel ? cancel : status) = true;
                 continue;
             }
+            std::string value;
             if (equals != std::string::npos) {
-                request[name] = argument.substr(equals + 1);
+                value = argument.substr(equals + 1);
             } else if (i + 1 < arguments.size()) {
-                request[name] = arguments[++i];
+                value = arguments[++i];
             } else {
                 return Wrong("volba " + Quoted("--" + name) + " vyžaduje hodnotu");
             }
+            (option->role == Role::Postpone ? postpone : request)[name] = value;
             continue;
         }
         // The toolkit's own options, with their value after a blank or a "=".
@@ -154,6 +165,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
 
     if (cancel && status)
         return Wrong("--zrusit a --stav nelze zadat zároveň");
+    if (!postpone.empty()) {
+        if (cancel || status)
+            return Wrong(std::string(cancel ? "--zrusit" : "--stav") + " a --odlozit nelze zadat zároveň");
+        if (!request.empty())
+            return Wrong("--odlozit nelze spojit s volbami alarmu");
+        const std::string& by = std::get<std::string>(postpone.begin()->second);
+        if (!ReadPostponeDuration(by))
+            return Wrong("neplatné trvání " + Quoted(by) +
+                         " u --odlozit (zadejte H:MM:SS, MM:SS nebo kladné číslo s jednotkou s, m, h nebo d)");
+        CommandLine line;
+        line.kind = CommandLine::Kind::Request;
+        line.verb = os::ScriptVerb::Postpone;
+        line.request = std::move(postpone);
+        return line;
+    }
     if ((cancel || status) && !request.empty())
         return Wrong(std::string(cancel ? "--zrusit" : "--stav") + " nelze spojit s volbami alarmu");
     CommandLine line;

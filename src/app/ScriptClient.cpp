@@ -1,5 +1,6 @@
 #include "app/ScriptClient.h"
 
+#include "app/Postpone.h"
 #include "app/ScriptRequest.h"
 #include "platform/os/Files.h"
 
@@ -11,6 +12,7 @@ using Outcome = os::ScriptReply::Outcome;
 
 const char* const CancelledText = "Alarm byl zrušen.";
 const char* const ArmedText = "Alarm je nastaven.";
+const char* const PostponedText = "Alarm je odložen.";
 
 ScriptRun Printed(int status, std::string out, std::string err = {})
 {
@@ -48,6 +50,8 @@ ScriptRun RunScriptRequest(os::ScriptVerb verb, os::ScriptMap request, os::Scrip
         switch (verb) {
         case os::ScriptVerb::Status: return Printed(1, std::string(NothingArmedText) + "\n");
         case os::ScriptVerb::Cancel: return Printed(0, std::string(NothingArmedText) + "\n");
+        case os::ScriptVerb::Postpone:
+            return Failed(PostponeRefusalText(PostponeOutcome::NothingArmed));
         case os::ScriptVerb::Arm: break;
         }
         std::string failure;
@@ -68,6 +72,8 @@ ScriptRun RunScriptRequest(os::ScriptVerb verb, os::ScriptMap request, os::Scrip
         return Printed(0, std::string(Flag(reply.values, answer_key::Zruseno) ? CancelledText : NothingArmedText) + "\n");
     case os::ScriptVerb::Status:
         return Printed(StatusArmed(reply.values) ? 0 : 1, AlarmStatusText(reply.values));
+    case os::ScriptVerb::Postpone:
+        return Printed(0, std::string(PostponedText) + "\n" + AlarmStatusText(reply.values));
     }
     return Printed(0, {});
 }

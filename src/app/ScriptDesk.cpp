@@ -4,6 +4,8 @@
 #include <optional>
 
 #include "app/AlarmSafeguards.h"
+#include "app/Postpone.h"
+#include "app/RefusalReason.h"
 #include "app/ScriptRequest.h"
 #include "platform/os/WakeTimer.h"
 #include "platform/sysutils/Clock.h"
@@ -116,6 +118,7 @@ os::ScriptReply ScriptDesk::Answer(os::ScriptVerb verb, const os::ScriptMap& req
     case os::ScriptVerb::Arm: return Arm(request);
     case os::ScriptVerb::Cancel: return Cancel();
     case os::ScriptVerb::Status: return Status();
+    case os::ScriptVerb::Postpone: return Postpone(request);
     }
     return Status();
 }
@@ -144,13 +147,15 @@ os::ScriptReply ScriptDesk::Arm(const os::ScriptMap& request)
         ~Quiet() { flag_ = false; }
         bool& flag_;
     } quiet(arming_);
+    const ArmingFields fields = FieldsForRequest(*wanted, sysutils::Now(), dateSeparator_);
     try {
-        engine_.Arm(FieldsForRequest(*wanted, sysutils::Now(), dateSeparator_), catcher);
+        engine_.Arm(fields, catcher);
     } catch (const sysutils::EConvertError&) {
         // The one conversion arming leaves unguarded that a request reaches: a day the calendar
         // does not have (29.2. of a common year).
         PutBack(before);
-        return Refused("Špatně zadané datum alarmu!");
+        const char* const badDate = "Špatně zadané datum alarmu!";
+        return Refused(RefusalText(badDate, RefusalReason(fields, badDate, true, sysutils::Now())));
     } catch (const std::exception& failure) {
         // A step after the arming itself (the tray item's glyph): the alarm stays armed, as
         // after "Aktivovat", and the caller hears what failed.
@@ -164,7 +169,7 @@ os::ScriptReply ScriptDesk::Arm(const os::ScriptMap& request)
     }
     if (catcher.refusal) {
         PutBack(before);
-        return Refused(*catcher.refusal);
+        return Refused(RefusalText(*catcher.refusal, RefusalReason(fields, *catcher.refusal, false, sysutils::Now())));
     }
     // A warning still open counts down to the alarm this one has replaced. (The window's own
     // arming cannot come while that dialog waits: the dialog is modal.)
@@ -186,6 +191,23 @@ os::ScriptReply ScriptDesk::Cancel()
     os::ScriptMap values;
     values[answer_key::Zruseno] = engine_.CancelByRequest();
     return Done(std::move(values));
+}
+
+os::ScriptReply ScriptDesk::Postpone(const os::ScriptMap& request)
+{
+    const auto by = request.find(request_key::Odlozit);
+    const std::string* text = by == request.end() ? nullptr : std::get_if<std::string>(&by->second);
+    const std::optional<sysutils::TDateTime> duration = text ? ReadPostponeDuration(*text) : std::nullopt;
+    if (!duration || request.size() != 1) {
+        os::ScriptReply reply;
+        reply.outcome = os::ScriptReply::Outcome::Invalid;
+        reply.text = "neplatné trvání u --odlozit (zadejte H:MM:SS, MM:SS nebo kladné číslo s jednotkou s, m, h nebo d)";
+        return reply;
+    }
+    const PostponeOutcome outcome = engine_.Postpone(*duration);
+    if (outcome != PostponeOutcome::Postponed)
+        return Refused(PostponeRefusalText(outcome));
+    return Status();
 }
 
 os::ScriptReply ScriptDesk::Status()

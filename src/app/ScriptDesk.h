@@ -46,6 +46,7 @@ private:
     os::ScriptReply Cancel();
     os::ScriptReply Status();
     os::ScriptMap StatusNow() const;
+    os::ScriptReply Postpone(const os::ScriptMap& request);
     void PutBack(const AttemptState& before);
 
     AlarmRecord& record_;

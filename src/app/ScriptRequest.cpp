@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/AlarmRepeat.h"
 #include "app/AlarmSafeguards.h"
 #include "app/DateTimeText.h"
 #include "app/FieldRules.h"
@@ -217,6 +218,11 @@ const std::int64_t* NumberOf(const os::ScriptMap& map, const char* key)
 
 } // namespace
 
+std::string ActionText(std::int32_t kind)
+{
+    return kind >= 0 && kind < ActionCount ? std::string(ActionTexts[kind]) : IntToStr(kind);
+}
+
 std::optional<ArmRequest> ReadArmRequest(const os::ScriptMap& request, std::string& fault)
 {
     namespace key = request_key;
@@ -270,9 +276,19 @@ std::optional<ArmRequest> ReadArmRequest(const os::ScriptMap& request, std::stri
     };
     sound(key::Zvuk, out.alarmSound);
     sound(key::ZvukUpozorneni, out.warningSound);
+    if (const auto repeat = reader.Text(key::Opakovat)) {
+        const std::optional<std::uint8_t> days = ReadRepeatDays(*repeat);
+        if (timer)
+            reader.Fail("--opakovat patří jen k --budik");
+        else if (!days)
+            reader.Fail("neplatné opakování " + Quoted(*repeat) +
+                        " u --opakovat (zadejte denne, pracovni-dny, vikend nebo dny po,ut,st,ct,pa,so,ne)");
+        else
+            out.repeatDays = *days;
+    }
 
     reader.CheckAllUsed({key::Budik, key::Datum, key::Minutka, key::Akce, key::Zprava, key::Upozornit, key::Zvuk,
-                         key::ZvukUpozorneni});
+                         key::ZvukUpozorneni, key::Opakovat});
     if (!reader.FaultText().empty()) {
         fault = reader.FaultText();
         return std::nullopt;
@@ -280,17 +296,50 @@ std::optional<ArmRequest> ReadArmRequest(const os::ScriptMap& request, std::stri
     return out;
 }
 
-ArmingFields FieldsForRequest(const ArmRequest& request, sysutils::TDateTime today, const std::string& dateSeparator)
+namespace {
+
+// The day a repeating request's first occurrence falls on; the given day where the fields are
+// ones arming refuses anyway, so that its own check names them.
+std::optional<sysutils::TDateTime> FirstRepeatDay(const ArmRequest& request, sysutils::TDateTime now)
 {
+    int hours = 0, minutes = 0, seconds = 0, lead = 0;
+    if (!sysutils::TryStrToInt(request.hours, hours) || !sysutils::TryStrToInt(request.minutes, minutes) ||
+        !sysutils::TryStrToInt(request.seconds, seconds) || hours > 23 || minutes > 59 || seconds > 59)
+        return std::nullopt;
+    if (request.warn && (!sysutils::TryStrToInt(request.lead, lead) || lead < 0 || lead > HighestLead(request.leadUnit)))
+        return std::nullopt;
+    const int leadSeconds = !request.warn ? 0 : request.leadUnit == luHours ? lead * 3600
+                                           : request.leadUnit == luMinutes ? lead * 60 : lead;
+    sysutils::TDateTime fromDay = std::floor(now);
+    if (request.day) {
+        int day = 0, month = 0, year = 0;
+        if (!sysutils::TryStrToInt(*request.day, day) || !sysutils::TryStrToInt(*request.month, month) ||
+            !sysutils::TryStrToInt(*request.year, year) || year < 1 || year > 9999 || month < 1 || month > 12 ||
+            day < 1 || day > sysutils::DaysInMonth(year, month))
+            return std::nullopt;
+        fromDay = sysutils::EncodeDate(year, month, day);
+    }
+    const AlarmRepeat repeat{request.repeatDays, hours * 3600 + minutes * 60 + seconds};
+    return FirstOccurrence(repeat, fromDay, now + leadSeconds * sysutils::OneSecond);
+}
+
+} // namespace
+
+ArmingFields FieldsForRequest(const ArmRequest& request, sysutils::TDateTime now, const std::string& dateSeparator)
+{
+    const std::optional<sysutils::TDateTime> repeatDay =
+        request.repeatDays != 0 && request.mode == amClock ? FirstRepeatDay(request, now) : std::nullopt;
+    const bool dayChosen = repeatDay.has_value();
+    const sysutils::TDateTime today = repeatDay.value_or(now);
     ArmingFields f;
     f.mode = request.mode;
     f.hours = request.hours;
     f.minutes = request.minutes;
     f.seconds = request.seconds;
     const sysutils::CalendarDate date = sysutils::DecodeDate(today);
-    f.day = request.day.value_or(IntToStr(date.day));
-    f.month = request.month.value_or(IntToStr(date.month));
-    f.year = request.year.value_or(IntToStr(date.year));
+    f.day = dayChosen ? IntToStr(date.day) : request.day.value_or(IntToStr(date.day));
+    f.month = dayChosen ? IntToStr(date.month) : request.month.value_or(IntToStr(date.month));
+    f.year = dayChosen ? IntToStr(date.year) : request.year.value_or(IntToStr(date.year));
     f.dateSeparator = dateSeparator;
     f.kind = request.kind;
     f.message = request.message;
@@ -301,6 +350,7 @@ ArmingFields FieldsForRequest(const ArmRequest& request, sysutils::TDateTime tod
     f.alarmSound = request.alarmSound;
     f.withWarningSound = !request.warningSound.empty();
     f.warningSound = request.warningSound;
+    f.repeatDays = request.mode == amClock ? request.repeatDays : 0;
     return f;
 }
 
@@ -316,6 +366,8 @@ os::ScriptMap AlarmStatus(const AlarmRecord& record, int cancelled, sysutils::TD
     status[key::Akce] = record.Kind >= 0 && record.Kind < ActionCount ? std::string(ActionWords[record.Kind])
                                                                       : IntToStr(record.Kind);
     status[key::Kdy] = sysutils::DateTimeToStr(record.AlarmAt);
+    if (record.AtSetTime && record.Repeat.Repeats())
+        status[key::Opakovat] = RepeatDaysWord(record.Repeat.days);
     status[key::Zbyva] = std::max<std::int64_t>(0, WholeSeconds(record.AlarmAt - now));
     status[key::Zprava] = record.AlarmMessage;
     if (record.WarningPending)
@@ -353,6 +405,9 @@ std::string AlarmStatusText(const os::ScriptMap& status)
     }
     if (const std::string* at = TextOf(status, key::Kdy))
         line("Kdy", *at);
+    if (const std::string* repeat = TextOf(status, key::Opakovat))
+        if (const std::optional<std::uint8_t> days = ReadRepeatDays(*repeat))
+            line("Opakuje se", RepeatDaysText(*days));
     if (const std::int64_t* left = NumberOf(status, key::Zbyva))
         line("Zbývá", TrayHintText(true, static_cast<double>(*left) * sysutils::OneSecond, 0));
     if (const std::string* message = TextOf(status, key::Zprava); message && !message->empty())

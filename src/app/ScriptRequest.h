@@ -23,6 +23,8 @@ inline constexpr const char* Zprava = "zprava";       // the message a notice sh
 inline constexpr const char* Upozornit = "upozornit"; // the warning's lead, N with s, m or h
 inline constexpr const char* Zvuk = "zvuk";           // the alarm sound's file
 inline constexpr const char* ZvukUpozorneni = "zvuk-upozorneni"; // the warning sound's file
+inline constexpr const char* Opakovat = "opakovat"; // a budík's repeat: denne, pracovni-dny, vikend, po,ut,...
+inline constexpr const char* Odlozit = "odlozit";   // Postpone: by how long
 } // namespace request_key
 
 // An answer's values. Status and Arm give "nastaven" and, while an alarm is armed, the rest.
@@ -36,6 +38,7 @@ inline constexpr const char* Zprava = "zprava";
 inline constexpr const char* Upozornit = "upozornit"; // seconds of lead, while a warning is to come
 inline constexpr const char* Zvuk = "zvuk";
 inline constexpr const char* ZvukUpozorneni = "zvuk-upozorneni";
+inline constexpr const char* Opakovat = "opakovat"; // a repeating budík's days, as in a request
 inline constexpr const char* Zruseno = "zruseno"; // Cancel: bool, whether an alarm was cancelled
 // What became of the wake for a budík, as WakeStatusWord gives it ("nastaveno", "bez-opravneni", …)
 inline constexpr const char* Probuzeni = "probuzeni";
@@ -43,6 +46,9 @@ inline constexpr const char* Probuzeni = "probuzeni";
 
 // The words of --akce, by AlarmType.
 inline constexpr const char* ActionWords[] = {"upozorneni", "odhlasit", "uspat", "restartovat", "vypnout", "hybernovat"};
+
+// The action list's text of an AlarmType ("Vypnutí počítače"); the number for any other kind.
+std::string ActionText(std::int32_t kind);
 
 // An arming request as the main window's fields would hold it; what the fields allow is left
 // to arming's checks (a minutka of 25 hours is a request, which arming refuses).
@@ -57,6 +63,7 @@ struct ArmRequest {
     int leadUnit = luMinutes;
     std::string alarmSound;   // empty: none
     std::string warningSound; // empty: none
+    std::uint8_t repeatDays = 0; // a budík's repeat (AlarmRepeat); 0: none
 };
 
 // Reads an arming request, checking its form only: known names, text values of the shapes the
@@ -64,9 +71,10 @@ struct ArmRequest {
 // naming the option ("neplatné trvání „90“ u --minutka ...").
 std::optional<ArmRequest> ReadArmRequest(const os::ScriptMap& request, std::string& fault);
 
-// The fields a user would enter for the request, the date of `today` for an alarm clock
-// without one.
-ArmingFields FieldsForRequest(const ArmRequest& request, sysutils::TDateTime today,
+// The fields a user would enter for the request at `now`: an alarm clock without a date is for
+// today. A repeating one is for its first occurrence on that day or later whose warning still
+// lies ahead ("--budik 6:30 --opakovat pracovni-dny" on a Friday evening arms Monday 6:30).
+ArmingFields FieldsForRequest(const ArmRequest& request, sysutils::TDateTime now,
                               const std::string& dateSeparator);
 
 // The answer to Status: the armed alarm as it stands at `now`. An alarm cancelled in its

@@ -2,7 +2,11 @@
 
 #include <cmath>
 
+#include "app/AlarmRepeat.h"
 #include "app/DateTimeText.h"
+#include "app/FieldRules.h"
+#include "app/ScriptRequest.h"
+#include "platform/sysutils/Conversions.h"
 #include "platform/os/UserName.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Exceptions.h"
@@ -36,7 +40,78 @@ private:
     os::TRegistry& registry_;
 };
 
+constexpr const char* RepeatValue = "Opakovat";
+// The missed instants a notice names; more are counted.
+constexpr std::size_t MissedListed = 3;
+
+std::vector<std::string> SplitAt(const std::string& text, char separator)
+{
+    std::vector<std::string> parts(1);
+    for (const char c : text) {
+        if (c == separator)
+            parts.emplace_back();
+        else
+            parts.back() += c;
+    }
+    return parts;
+}
+
+// "4.1.2027 16:40", with the seconds only where there are any.
+std::string ShortWhen(TDateTime at)
+{
+    const sysutils::TimeOfDay time = sysutils::DecodeTime(at);
+    std::string text = sysutils::DateToStr(at) + " " + sysutils::IntToStr(time.hour) + ":" + TwoDigits(time.minute);
+    if (time.second != 0)
+        text += ":" + TwoDigits(time.second);
+    return text;
+}
+
 } // namespace
+
+std::string RepeatKeyText(const AlarmRepeat& repeat, TDateTime armedAt)
+{
+    if (!repeat.Repeats())
+        return std::string();
+    return RepeatDaysWord(repeat.days) + ";" + sysutils::TimeToStr(repeat.secondOfDay * sysutils::OneSecond) + ";" +
+           sysutils::DateTimeToStr(armedAt);
+}
+
+std::optional<AlarmRepeat> ReadRepeatKeyText(const std::string& text, TDateTime armedAt)
+{
+    const std::vector<std::string> parts = SplitAt(text, ';');
+    if (parts.size() != 3 || !IsCalendarInstant(armedAt) || parts[2] != sysutils::DateTimeToStr(armedAt))
+        return std::nullopt;
+    const std::optional<std::uint8_t> days = ReadRepeatDays(parts[0]);
+    if (!days)
+        return std::nullopt;
+    try {
+        const TDateTime time = sysutils::StrToTime(parts[1]);
+        return AlarmRepeat{*days, static_cast<std::int32_t>(std::lround(time / sysutils::OneSecond))};
+    } catch (const sysutils::EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+std::string MissedAlarmText(const SavedAlarm::Missed& missed)
+{
+    std::string when;
+    for (std::size_t i = 0; i < missed.at.size(); ++i) {
+        if (i > 0)
+            when += i + 1 == missed.at.size() && missed.count == missed.at.size() ? " a " : ", ";
+        when += ShortWhen(missed.at[i]);
+    }
+    if (missed.count > missed.at.size())
+        when += " a " + sysutils::IntToStr(static_cast<long long>(missed.count - missed.at.size())) + " dalších";
+    const bool one = missed.count == 1;
+    std::string text = std::string(one ? "Alarm na " : "Alarmy na ") + when + " (" + ActionText(missed.kind) + ") " +
+                       (one ? "byl zmeškán" : "byly zmeškány") + ", protože Tavenor v tu dobu neběžel.";
+    if (missed.kind == atNotice && !missed.message.empty())
+        text += " Zpráva: " + missed.message;
+    if (missed.next)
+        text += std::string(" ") + "Příště přijde " +
+                ShortWhen(*missed.next) + ".";
+    return text;
+}
 
 std::string SavedAlarm::UserKey()
 {
@@ -67,9 +142,17 @@ bool SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(cons
             return false;
         }
         const double at = registry_.ReadFloat("Kdy");
-        if (!IsCalendarInstant(at) || !(at > sysutils::Now())) {
+        if (!IsCalendarInstant(at)) {
             record.Armed = false;
             return false;
+        }
+        if (!(at > sysutils::Now())) {
+            // Never run late; a repeating budík goes on with its next occurrence.
+            missed_ = ReadMissed(at);
+            if (!missed_ || !missed_->next) {
+                record.Armed = false;
+                return false;
+            }
         }
         record.AlarmMessage = registry_.ReadString("Zprava");
         record.AlarmSound = registry_.ReadString("Zvuk alarmu");
@@ -84,6 +167,15 @@ bool SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(cons
             record.Armed = false;
             return false;
         }
+        record.Repeat = ReadRepeatKeyText(registry_.ReadString(RepeatValue), record.ArmedAt).value_or(AlarmRepeat{});
+        if (!record.AtSetTime)
+            record.Repeat = {};
+        // Only a repeat says whether a warning already shown before the close was wanted.
+        record.Warns = record.WarningPending || (record.Repeat.Repeats() && record.WarningLead > 0);
+        if (missed_ && missed_->next) {
+            record.AlarmAt = *missed_->next;
+            record.WarningPending = record.Warns;
+        }
     } catch (const sysutils::ERegistryException&) {
         record.Armed = false;
         return false;
@@ -94,12 +186,32 @@ bool SavedAlarm::RestoreAlarm(AlarmRecord& record, const std::function<void(cons
     return true;
 }
 
+std::optional<SavedAlarm::Missed> SavedAlarm::ReadMissed(double at)
+{
+    Missed missed;
+    AlarmRepeat repeat;
+    try {
+        missed.kind = registry_.ReadInteger("Typ");
+        missed.message = registry_.ReadString("Zprava");
+        if (registry_.ReadBool("Vcas"))
+            repeat = ReadRepeatKeyText(registry_.ReadString(RepeatValue), registry_.ReadFloat("Start"))
+                         .value_or(AlarmRepeat{});
+    } catch (const sysutils::ERegistryException&) {
+        // What cannot be read counts as a single alarm of the kind read so far.
+    }
+    const TDateTime now = sysutils::Now();
+    missed.at = MissedOccurrences(repeat, at, now, MissedListed, missed.count);
+    if (repeat.Repeats())
+        missed.next = NextOccurrence(repeat, now);
+    return missed;
+}
+
 SavedAlarm::Kept SavedAlarm::KeptOf(const AlarmRecord& record, int cancelled)
 {
     if (!(record.Armed && record.AtSetTime && cancelled == 0))
         return Kept{};
     return Kept{true,           record.WarningPending, record.AlarmMessage, record.WarningSound, record.AlarmSound,
-                record.AlarmAt, record.ArmedAt,        record.WarningLead,  record.Kind};
+                record.AlarmAt, record.ArmedAt,        record.WarningLead,  record.Kind,         record.Repeat};
 }
 
 bool SavedAlarm::KeepsPendingAlarm() const
@@ -187,6 +299,10 @@ void SavedAlarm::WriteValues(const AlarmRecord& record, int cancelled)
         registry_.WriteFloat("Start", record.ArmedAt);
         registry_.WriteFloat("Upozorneni", record.WarningLead);
         registry_.WriteInteger("Typ", record.Kind);
+        // Written with every alarm once the key has one, so that an earlier alarm's repeat never
+        // stays behind; a key that never held a repeat keeps the Parts' values alone.
+        if (record.Repeat.Repeats() || registry_.ValueExists(RepeatValue))
+            registry_.WriteString(RepeatValue, RepeatKeyText(record.Repeat, record.ArmedAt));
     } else {
         registry_.WriteBool("Alarm", false);
     }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AlarmRecord.h"
 #include "platform/os/Registry.h"
@@ -13,6 +14,14 @@ namespace tavenor {
 
 // The alarm kept under the user's registry key between runs. Only an armed alarm-clock alarm is
 // kept; any other state at close marks the key as holding no alarm and leaves its other values.
+// The value beside the Parts' values that keeps a budík's repeat ("Opakovat", REG_SZ): its days
+// as --opakovat gives them, its time of day, and the "Start" of the alarm it belongs to, as in
+// "pracovni-dny;22:00:00;4.1.2027 16:12:03"; empty for an alarm that does not repeat. A reader
+// that knows only the Parts' values passes over it. A key written since by such a reader (its
+// own alarm, its own "Start") no longer matches it, so its single alarm never starts to repeat.
+std::string RepeatKeyText(const AlarmRepeat& repeat, TDateTime armedAt);
+std::optional<AlarmRepeat> ReadRepeatKeyText(const std::string& text, TDateTime armedAt);
+
 class SavedAlarm {
 public:
     explicit SavedAlarm(os::TRegistry& registry) : registry_(registry) {}
@@ -45,6 +54,19 @@ public:
     // last restore read or the last store wrote. Nothing known counts as nothing pending.
     bool KeepsPendingAlarm() const;
 
+    // A saved budík whose instant passed while the program did not run: it is not run late. The
+    // restore tells what it found, for the user to be told; a repeating one is armed for its next
+    // occurrence (`next`), a single one stays off.
+    struct Missed {
+        std::vector<TDateTime> at; // the first few missed instants, in their order
+        std::size_t count = 0;     // how many were missed
+        std::int32_t kind = atNotice;
+        std::string message;
+        std::optional<TDateTime> next;
+    };
+    // What the last restore missed; nothing when it missed nothing.
+    const std::optional<Missed>& MissedAtRestore() const { return missed_; }
+
     // The user's key: "\SOFTWARE\Orvelin\Tavenor\<user>\"; empty when the name cannot be had.
     static std::string UserKey();
 
@@ -56,6 +78,7 @@ private:
         std::string message, warningSound, alarmSound;
         double alarmAt = 0, armedAt = 0, warningLead = 0;
         std::int32_t kind = 0;
+        AlarmRepeat repeat;
         bool operator==(const Kept&) const = default;
     };
     static Kept KeptOf(const AlarmRecord& record, int cancelled);
@@ -66,10 +89,18 @@ private:
     // Turns the key's "Alarm" off in place; true when the key holds no armed alarm after.
     bool DisarmInPlace();
 
+    // The missed alarm under the key whose instant `at` has passed, read apart from the record.
+    std::optional<Missed> ReadMissed(double at);
+
     os::TRegistry& registry_;
+    std::optional<Missed> missed_;
     bool restoreDone_ = false;
     bool failureReported_ = false; // since the last store that succeeded
     std::optional<Kept> onDisk_; // what the key holds, as far as this run knows
 };
+
+// What the user is told of a missed budík: "Alarm na 4.1.2027 16:40 (Vypnutí počítače) byl
+// zmeškán, protože Tavenor v tu dobu neběžel.", with its message, and for a repeat its next time.
+std::string MissedAlarmText(const SavedAlarm::Missed& missed);
 
 } // namespace tavenor

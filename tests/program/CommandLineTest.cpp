@@ -166,7 +166,7 @@ TEST(CommandLineTest, TheHelpAndTheManualPagesListEveryOption)
 {
     const std::string help = ParseCommandLine({"--help"}).text;
     const char* const options[] = {"--budik", "--datum", "--minutka", "--akce", "--zprava", "--upozornit", "--zvuk ",
-                                   "--zvuk-upozorneni", "--zrusit", "--stav", "-h,", "--help", "-V,", "--version"};
+                                   "--zvuk-upozorneni", "--opakovat", "--odlozit", "--zrusit", "--stav", "-h,", "--help", "-V,", "--version"};
     for (const char* option : options)
         EXPECT_NE(help.find(option), std::string::npos) << option << " is in the help";
     for (const char* action : {"upozorneni", "odhlasit", "uspat", "restartovat", "vypnout", "hybernovat"})

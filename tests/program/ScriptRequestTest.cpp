@@ -113,32 +113,41 @@ TEST_F(ScriptRequestTest, EachCommandLineArmsWhatItSays)
     }
 }
 
-// The checks of "Aktivovat" in their order and with their texts; no box opens (the scripted user
-// fails the test on any box), the window stays as it was and nothing is armed.
+// The checks of "Aktivovat" in their order and with their texts, each with the particular fault on
+// a line of its own; no box opens (the scripted user fails the test on any box), the window stays
+// as it was and nothing is armed.
 TEST_F(ScriptRequestTest, ARefusalGivesArmingsReasonInsteadOfABox)
 {
     struct Row {
         std::vector<std::string> arguments;
         const char* reason;
+        const char* why;
+        const char* at = nullptr; // the clock, where not Tuesday 10:00
     };
     const Row rows[] = {
-        {{"--minutka", "25h"}, BadTime},
-        {{"--minutka", "0:75"}, BadTime},
-        {{"--budik", "24:00"}, BadTime},
-        {{"--budik", "10:60"}, BadTime},
-        {{"--budik", "10:30", "--datum", "31.4.2027"}, BadDate},
-        {{"--budik", "10:30", "--datum", "30.2.2028"}, BadDate},
-        {{"--budik", "10:30", "--datum", "1.1.2101"}, BadDate},
-        {{"--budik", "10:30", "--datum", "1.13.2027"}, BadDate},
-        {{"--budik", "10:30", "--datum", "29.2.2027"}, BadDate}, // a day the calendar does not have
-        {{"--minutka", "5m", "--upozornit", "90m"}, BadLead},
-        {{"--minutka", "5h", "--upozornit", "24h"}, BadLead},
-        {{"--minutka", "5m", "--upozornit", "60s"}, BadLead},
-        {{"--budik", "9:59"}, BadTime},
-        {{"--budik", "10:00", "--datum", "21.12.2026"}, BadTime},
-        {{"--budik", "10:01", "--upozornit", "5m"}, BadLead},
-        {{"--minutka", "1m", "--upozornit", "5m"}, LongLead},
-        {{"--minutka", "1:59:59", "--upozornit", "2h"}, LongLead},
+        {{"--minutka", "25h"}, BadTime, "minutka trvá nejvýše 23:59:59"},
+        {{"--minutka", "0:75"}, BadTime, "minutka trvá nejvýše 23:59:59"},
+        {{"--budik", "24:00"}, BadTime, "hodina 24 neexistuje (0 až 23)"},
+        {{"--budik", "25:00"}, BadTime, "hodina 25 neexistuje (0 až 23)"},
+        {{"--budik", "10:60"}, BadTime, "minuta 60 neexistuje (0 až 59)"},
+        {{"--budik", "10:30", "--datum", "31.4.2027"}, BadDate, "duben má jen 30 dní"},
+        {{"--budik", "10:30", "--datum", "30.2.2028"}, BadDate, "únor má nejvýše 29 dní"},
+        {{"--budik", "10:30", "--datum", "1.1.2101"}, BadDate, "rok 2101 je mimo rozsah 2004 až 2100"},
+        {{"--budik", "10:30", "--datum", "1.13.2027"}, BadDate, "měsíc 13 neexistuje (1 až 12)"},
+        {{"--budik", "10:30", "--datum", "29.2.2027"}, BadDate, "29.2.2027 neexistuje, rok 2027 není přestupný"},
+        {{"--minutka", "5m", "--upozornit", "90m"}, BadLead, "upozornit lze nejvýše 59 minut předem"},
+        {{"--minutka", "5h", "--upozornit", "24h"}, BadLead, "upozornit lze nejvýše 23 hodin předem"},
+        {{"--minutka", "5m", "--upozornit", "60s"}, BadLead, "upozornit lze nejvýše 59 sekund předem"},
+        {{"--budik", "9:59"}, BadTime, "9:59 dnes už bylo; zítra je --datum 23.12.2026"},
+        {{"--budik", "16:00"}, BadTime, "16:00 dnes už bylo; zítra je --datum 5.1.2027", "4.1.2027 16:12:00"},
+        {{"--budik", "10:00", "--datum", "21.12.2026"}, BadTime, "21.12.2026 10:00 už bylo"},
+        {{"--budik", "6:30", "--datum", "1.1.2020"}, BadTime, "1.1.2020 6:30 už bylo"},
+        {{"--budik", "10:01", "--upozornit", "5m"}, BadLead, "upozornění 0:05:00 předem by přišlo v 9:56, a to už bylo"},
+        {{"--budik", "0:01", "--datum", "23.12.2026", "--upozornit", "23h"}, BadLead,
+         "upozornění 23:00:00 předem by přišlo v 1:01, a to už bylo"},
+        {{"--minutka", "1m", "--upozornit", "5m"}, LongLead, "upozornění 0:05:00 předem je delší než minutka 0:01:00"},
+        {{"--minutka", "1:59:59", "--upozornit", "2h"}, LongLead,
+         "upozornění 2:00:00 předem je delší než minutka 1:59:59"},
     };
     Start();
     for (const Row& row : rows) {
@@ -146,9 +155,10 @@ TEST_F(ScriptRequestTest, ARefusalGivesArmingsReasonInsteadOfABox)
         for (const std::string& argument : row.arguments)
             shown += argument + " ";
         SCOPED_TRACE(shown);
+        SetClock(row.at ? sysutils::StrToDate("4.1.2027") + sysutils::StrToTime("16:12:00") : Tuesday());
         const ScriptRun run = Run(row.arguments);
         EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.err, std::string("tavenor: ") + row.reason + "\n");
+        EXPECT_EQ(run.err, std::string("tavenor: ") + row.reason + "\n  " + row.why + "\n");
         EXPECT_EQ(run.out, "");
         EXPECT_FALSE(Main().Record().Armed);
         EXPECT_TRUE(Main().Visible()) << "the window stays shown";
@@ -169,7 +179,7 @@ TEST_F(ScriptRequestTest, ARequestNeitherLeavesNorTakesTracesOfOtherAttempts)
     const AlarmRecord before = Main().Record();
 
     const ScriptRun refused = Run({"--budik", "9:00", "--zprava", "Jiná zpráva"});
-    EXPECT_EQ(refused.err, std::string("tavenor: ") + BadTime + "\n");
+    EXPECT_EQ(refused.err, std::string("tavenor: ") + BadTime + "\n  9:00 dnes už bylo; zítra je --datum 23.12.2026\n");
     EXPECT_EQ(platform.scripts.announced.size(), 1u) << "and of a refusal not at all";
     EXPECT_EQ(Main().Record().AlarmMessage, "Ahoj") << "the armed alarm keeps its message";
     EXPECT_EQ(Main().Record().NewAlarmAt, before.NewAlarmAt);

@@ -14,6 +14,7 @@ void FakeDesktopNotices::Withdraw(NoticeId id)
     if (id == 0 || id > shown_.size())
         return;
     shown_[id - 1].withdrawn = true;
+    shown_[id - 1].notice.onSecondAction = nullptr;
     actions_[id - 1] = nullptr;
 }
 
@@ -31,6 +32,15 @@ bool FakeDesktopNotices::ChooseActionOfLast()
     if (shown_.empty() || shown_.back().withdrawn || !actions_.back())
         return false;
     std::function<void()> action = actions_.back();
+    action();
+    return true;
+}
+
+bool FakeDesktopNotices::ChooseSecondActionOfLast()
+{
+    if (shown_.empty() || shown_.back().withdrawn || !shown_.back().notice.onSecondAction)
+        return false;
+    std::function<void()> action = shown_.back().notice.onSecondAction;
     action();
     return true;
 }

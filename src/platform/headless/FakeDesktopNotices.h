@@ -28,6 +28,8 @@ public:
     // The user chooses the action of the last notice shown; false when there is none, or it has
     // been withdrawn.
     bool ChooseActionOfLast();
+    // The same for its second action; false also when it has none.
+    bool ChooseSecondActionOfLast();
 
 private:
     std::vector<Shown> shown_;

@@ -6,12 +6,17 @@
 
 namespace os {
 
-// What an urgent notice says: a short summary, the sentence, and the one thing the user can ask
-// of it (the label of its action; empty for a notice that only tells).
+// What an urgent notice says: a short summary, the sentence, and what the user can ask of it
+// (the label of its action, empty for a notice that only tells; and of a second one beside it
+// where the desktop draws one).
 struct UrgentNotice {
     std::string summary;
     std::string body;
     std::string actionLabel;
+    // A second action ("Odložit o 5 minut"); none when the label is empty. It runs as the first
+    // one does, in the message loop, until the notice is withdrawn.
+    std::string secondActionLabel;
+    std::function<void()> onSecondAction;
 };
 
 // Notices the desktop shows beside the program's windows, where the user sees them even when a

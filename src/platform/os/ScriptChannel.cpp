@@ -1,13 +1,14 @@
 #include "platform/os/ScriptChannel.h"
 
 #include <exception>
+#include <iterator>
 
 namespace os {
 
 namespace {
 
 const char* const RequestMark = "tavenor.script/1";
-const char* const VerbNames[] = {"Arm", "Cancel", "Status"};
+const char* const VerbNames[] = {"Arm", "Cancel", "Status", "Postpone"};
 
 // A value as one text: its type's letter, then what it holds.
 std::string EncodeValue(const ScriptValue& value)
@@ -76,7 +77,7 @@ bool DecodeScriptRequest(const std::vector<std::string>& texts, ScriptVerb& verb
     if (texts.size() < 2 || texts.size() % 2 != 0 || texts[0] != RequestMark)
         return false;
     bool known = false;
-    for (int v = 0; v < 3; ++v) {
+    for (int v = 0; v < static_cast<int>(std::size(VerbNames)); ++v) {
         if (texts[1] == VerbNames[v]) {
             verb = static_cast<ScriptVerb>(v);
             known = true;

@@ -15,7 +15,7 @@ namespace os {
 using ScriptValue = std::variant<bool, std::int64_t, std::string>;
 using ScriptMap = std::map<std::string, ScriptValue>;
 
-enum class ScriptVerb { Arm, Cancel, Status };
+enum class ScriptVerb { Arm, Cancel, Status, Postpone };
 
 struct ScriptReply {
     enum class Outcome {

@@ -46,6 +46,7 @@ const char* MemberOf(os::ScriptVerb verb)
     case os::ScriptVerb::Arm: return "Arm";
     case os::ScriptVerb::Cancel: return "Cancel";
     case os::ScriptVerb::Status: return "Status";
+    case os::ScriptVerb::Postpone: return "Postpone";
     }
     return "Status";
 }
@@ -76,6 +77,12 @@ os::ScriptReply BusScriptLink::Send(os::ScriptVerb verb, const os::ScriptMap& re
                                                        QLatin1String(ScriptInterface), QLatin1String(MemberOf(verb)));
     if (verb == os::ScriptVerb::Arm)
         call << ToBusMap(request);
+    if (verb == os::ScriptVerb::Postpone) {
+        // Postpone(s): the duration alone.
+        const auto by = request.find("odlozit");
+        const std::string* text = by == request.end() ? nullptr : std::get_if<std::string>(&by->second);
+        call << ToQString(text ? *text : std::string());
+    }
     const QDBusMessage answer = bus.call(call, QDBus::Block, timeoutMs_);
 
     if (answer.type() == QDBusMessage::ReplyMessage) {

@@ -23,6 +23,8 @@ constexpr int NeverExpires = 0;
 // The action key of a click on the notice itself; the same action also gets a button of its own.
 const QString DefaultAction = QStringLiteral("default");
 const QString ShowAction = QStringLiteral("show");
+// The key of the notice's second action, a button of its own.
+const QString SecondAction = QStringLiteral("second");
 
 } // namespace
 
@@ -42,18 +44,23 @@ os::DesktopNotices::NoticeId FreedesktopNotices::Show(const os::UrgentNotice& no
 {
     const NoticeId id = ++lastId_;
     entries_[id].action = std::move(onAction);
+    entries_[id].secondAction = notice.onSecondAction;
     if (!bus_.isConnected())
         return id;
 
     const QString label = ToQString(notice.actionLabel);
+    // A notice that only tells has no action, and no button that would do nothing.
+    QStringList actions;
+    if (!label.isEmpty())
+        actions << DefaultAction << label << ShowAction << label;
+    if (!notice.secondActionLabel.empty())
+        actions << SecondAction << ToQString(notice.secondActionLabel);
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(UrgencyCritical));
     hints.insert(QStringLiteral("desktop-entry"), applicationId_);
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     call << ToQString(notice.summary) << uint(0) << applicationId_ << ToQString(notice.summary)
-         << ToQString(notice.body)
-         // A notice that only tells has no action, and no button that would do nothing.
-         << (label.isEmpty() ? QStringList() : QStringList{DefaultAction, label, ShowAction, label}) << hints
+         << ToQString(notice.body) << actions << hints
          << int(NeverExpires);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher* finished) {
@@ -85,6 +92,7 @@ void FreedesktopNotices::Withdraw(NoticeId id)
         // The service has not answered yet: the notice goes as soon as it has its number.
         entry->second.withdrawn = true;
         entry->second.action = nullptr;
+        entry->second.secondAction = nullptr;
         return;
     }
     Close(entry->second.serverId);
@@ -109,11 +117,16 @@ FreedesktopNotices::Entry* FreedesktopNotices::ByServerId(uint serverId)
 void FreedesktopNotices::OnActionInvoked(uint serverId, const QString& actionKey)
 {
     Entry* entry = ByServerId(serverId);
-    if (!entry || entry->withdrawn || !entry->action || (actionKey != DefaultAction && actionKey != ShowAction))
+    if (!entry || entry->withdrawn)
         return;
     // A copy: the action may withdraw the notice.
-    const std::function<void()> action = entry->action;
-    action();
+    std::function<void()> action;
+    if (actionKey == SecondAction)
+        action = entry->secondAction;
+    else if (actionKey == DefaultAction || actionKey == ShowAction)
+        action = entry->action;
+    if (action)
+        action();
 }
 
 void FreedesktopNotices::OnActivationToken(uint serverId, const QString& token)

@@ -38,6 +38,7 @@ private:
         uint serverId = 0;    // 0 until the service has answered
         bool withdrawn = false;
         std::function<void()> action;
+        std::function<void()> secondAction;
     };
     void Close(uint serverId);
     Entry* ByServerId(uint serverId);

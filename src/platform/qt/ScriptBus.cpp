@@ -88,6 +88,12 @@ QVariantMap ScriptBus::Status()
     return {};
 }
 
+QVariantMap ScriptBus::Postpone(const QString& by)
+{
+    Take(os::ScriptVerb::Postpone, {{QStringLiteral("odlozit"), by}});
+    return {};
+}
+
 // Every call is answered by a reply of its own, so that one that comes early can wait; what the
 // slot returns is not sent.
 void ScriptBus::Take(os::ScriptVerb verb, const QVariantMap& request)

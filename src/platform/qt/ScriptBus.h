@@ -15,7 +15,7 @@ namespace qtbackend {
 
 // The program's own interface on the session bus, beside org.freedesktop.Application on the
 // object of the single copy (see SingleCopy): Arm(a{sv}) → a{sv}, Cancel() → a{sv},
-// Status() → a{sv}, and the signal AlarmChanged(a{sv}). data/cz.orvelin.Tavenor1.xml describes
+// Status() → a{sv}, Postpone(s) → a{sv}, and the signal AlarmChanged(a{sv}). data/cz.orvelin.Tavenor1.xml describes
 // it for the users of gdbus and busctl. A refusal is the error
 // cz.orvelin.Tavenor1.Error.Refused with the Czech reason; a request the program does not
 // understand is org.freedesktop.DBus.Error.InvalidArgs.
@@ -38,6 +38,7 @@ public slots:
     QVariantMap Arm(const QVariantMap& request);
     QVariantMap Cancel();
     QVariantMap Status();
+    QVariantMap Postpone(const QString& by);
 
 signals:
     void AlarmChanged(const QVariantMap& status);
