@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/ScriptChannel.h"
+#include "platform/sysutils/Clock.h"
 
 namespace headless {
 
@@ -16,7 +17,11 @@ class FakeScriptChannel : public os::ScriptChannel, public os::ScriptLink {
 public:
     // os::ScriptChannel
     void Serve(os::ScriptServer* server) override { server_ = server; }
-    void AnnounceAlarm(const os::ScriptMap& status) override { announced.push_back(status); }
+    void AnnounceAlarm(const os::ScriptMap& status) override
+    {
+        announced.push_back(status);
+        announcedAt.push_back(sysutils::Now());
+    }
 
     // os::ScriptLink
     os::ScriptReply Send(os::ScriptVerb verb, const os::ScriptMap& request) override;
@@ -26,6 +31,8 @@ public:
 
     // What the program announced, oldest first.
     std::vector<os::ScriptMap> announced;
+    // The wall clock at each announcement.
+    std::vector<sysutils::TDateTime> announcedAt;
     // Stands in for starting the program; gives false (with `failure` set) when it did not come
     // up. Unset: the start fails.
     std::function<bool(std::string& failure)> startProgram;
