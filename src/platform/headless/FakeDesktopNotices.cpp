@@ -4,7 +4,7 @@ namespace headless {
 
 os::DesktopNotices::NoticeId FakeDesktopNotices::Show(const os::UrgentNotice& notice, std::function<void()> onAction)
 {
-    shown_.push_back({shown_.size() + 1, notice, false});
+    shown_.push_back({shown_.size() + 1, notice, false, sysutils::Now()});
     actions_.push_back(std::move(onAction));
     return shown_.back().id;
 }

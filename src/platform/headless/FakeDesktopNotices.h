@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/DesktopNotices.h"
+#include "platform/sysutils/Clock.h"
 
 namespace headless {
 
@@ -17,6 +18,7 @@ public:
         NoticeId id;
         os::UrgentNotice notice;
         bool withdrawn = false;
+        sysutils::TDateTime shownAt = 0; // the wall clock then
     };
 
     NoticeId Show(const os::UrgentNotice& notice, std::function<void()> onAction) override;
