@@ -28,6 +28,31 @@ ScriptRun Failed(const std::string& text)
     return Printed(1, {}, "tavenor: " + text + "\n");
 }
 
+// A sound file that cannot be played is said, as the window would say it when the sound is to
+// start; the arming stands.
+std::string SoundWarnings(const os::ScriptMap& request)
+{
+    std::string warnings;
+    for (const auto& [key, what] : {std::pair{request_key::Zvuk, "zvuk alarmu"},
+                                    std::pair{request_key::ZvukUpozorneni, "zvuk upozornění"}}) {
+        const auto found = request.find(key);
+        const std::string* path = found == request.end() ? nullptr : std::get_if<std::string>(&found->second);
+        if (!path)
+            continue;
+        switch (os::ReadStoredFile(*path, 1).status) {
+        case os::ReadStatus::Read: continue;
+        case os::ReadStatus::Missing:
+        case os::ReadStatus::NoFolder:
+            warnings += std::string("tavenor: varování: ") + what + " „" + *path + "“ neexistuje, nezazní.\n";
+            break;
+        default:
+            warnings += std::string("tavenor: varování: ") + what + " „" + *path + "“ nelze přečíst, nezazní.\n";
+            break;
+        }
+    }
+    return warnings;
+}
+
 bool Flag(const os::ScriptMap& values, const char* key)
 {
     const auto found = values.find(key);
@@ -67,7 +92,7 @@ ScriptRun RunScriptRequest(os::ScriptVerb verb, os::ScriptMap request, os::Scrip
         return Failed(reply.text);
     switch (verb) {
     case os::ScriptVerb::Arm:
-        return Printed(0, std::string(ArmedText) + "\n" + AlarmStatusText(reply.values));
+        return Printed(0, std::string(ArmedText) + "\n" + AlarmStatusText(reply.values), SoundWarnings(request));
     case os::ScriptVerb::Cancel:
         return Printed(0, std::string(Flag(reply.values, answer_key::Zruseno) ? CancelledText : NothingArmedText) + "\n");
     case os::ScriptVerb::Status:

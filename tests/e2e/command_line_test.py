@@ -286,8 +286,9 @@ def scenario(desktop, executable):
         # An alarm clock in the past is refused; the armed alarm stays as it was, and no box opens.
         tavenor.expect(["--budik", "11:30", "--zprava", "Drží"], 0, out_has=("Kdy: 12.1.2027 11:30:00\n",))
         before = tavenor.expect(["--stav"], 0).stdout
-        tavenor.expect(["--budik", "9:00", "--zprava", "Jiná"], 1, out="", err="tavenor: Špatně zadaný čas alarmu!\n")
-        tavenor.expect(["--budik", "9:00", "--datum", "12.1.2027"], 1, out="", err="tavenor: Špatně zadaný čas alarmu!\n")
+        past = "tavenor: Špatně zadaný čas alarmu!\n  9:00 dnes už bylo; zítra je --datum 13.1.2027\n"
+        tavenor.expect(["--budik", "9:00", "--zprava", "Jiná"], 1, out="", err=past)
+        tavenor.expect(["--budik", "9:00", "--datum", "12.1.2027"], 1, out="", err=past)
         after = tavenor.expect(["--stav"], 0, out_has=("Zpráva: Drží\n", "Kdy: 12.1.2027 11:30:00\n")).stdout
         check(before.split("Zbývá")[0] == after.split("Zbývá")[0], "the running copy is unchanged:\n%s\n%s" % (before, after))
         time.sleep(1)

@@ -127,7 +127,8 @@ def notification_scenario(desktop, executable):
     app_name, replaces, icon, summary, body, actions, hints, timeout = notify[0]
     check(summary == "Tavenor", "the summary is the program's name: %r" % summary)
     check(body == "Upozornění: za 0:00:35 vyprší čas alarmu", "the body is the dialog's sentence: %r" % body)
-    check(list(actions) == ["default", "Zobrazit", "show", "Zobrazit"], "the action is Zobrazit: %r" % list(actions))
+    check(list(actions) == ["default", "Zobrazit", "show", "Zobrazit", "second", "Odložit o 5 minut"],
+          "the actions are Zobrazit and the postpone: %r" % list(actions))
     check(int(hints.get("urgency", -1)) == 2, "the urgency is critical: %r" % dict(hints))
     check(str(hints.get("desktop-entry")) == "cz.orvelin.Tavenor", "the desktop entry is named: %r" % dict(hints))
     check(int(timeout) == 0, "a critical notice does not expire: %d" % int(timeout))

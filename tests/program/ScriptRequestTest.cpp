@@ -90,7 +90,9 @@ TEST_F(ScriptRequestTest, EachCommandLineArmsWhatItSays)
         const ScriptRun run = Run(row.arguments);
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out.rfind("Alarm je nastaven.\nAlarm: ", 0), 0u) << run.out;
-        EXPECT_EQ(run.err, "");
+        if (!*row.alarmSound) {
+            EXPECT_EQ(run.err, "");
+        }
         const AlarmRecord& r = Main().Record();
         EXPECT_TRUE(r.Armed);
         EXPECT_EQ(r.AtSetTime, row.atSetTime);
@@ -110,6 +112,35 @@ TEST_F(ScriptRequestTest, EachCommandLineArmsWhatItSays)
         EXPECT_EQ(Main().Obnovit1.Caption(), "Obnovit");
         EXPECT_EQ(Main().Tag(), 0) << "not cancelled";
         Advance(1s);
+    }
+}
+
+// A sound file that does not exist or cannot be read is named in a warning, and the alarm is armed
+// all the same, as "Aktivovat" arms it.
+TEST_F(ScriptRequestTest, ASoundThatCannotPlayIsSaidAndTheArmingStands)
+{
+    Start();
+    const std::string sound = MakeSoundFile("zvuk.wav");
+    const std::string missing = os::AbsolutePath(root + "/chybi.mp3");
+    const std::string folder = os::AbsolutePath(root);
+    struct Row {
+        std::string option, path;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"--zvuk", sound, ""},
+        {"--zvuk", missing, "tavenor: varování: zvuk alarmu „" + missing + "“ neexistuje, nezazní.\n"},
+        {"--zvuk-upozorneni", missing, "tavenor: varování: zvuk upozornění „" + missing + "“ neexistuje, nezazní.\n"},
+        {"--zvuk", folder, "tavenor: varování: zvuk alarmu „" + folder + "“ nelze přečíst, nezazní.\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option + " " + row.path);
+        const ScriptRun run = Run({"--minutka", "5m", row.option, row.path});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_EQ(run.out.rfind("Alarm je nastaven.\n", 0), 0u) << run.out;
+        EXPECT_TRUE(Main().Record().Armed);
+        EXPECT_EQ(row.option == "--zvuk" ? Main().Record().AlarmSound : Main().Record().WarningSound, row.path);
     }
 }
 

@@ -96,8 +96,8 @@ def scenario(wine, folder):
     status, before, _ = tavenor(wine, folder, "--minutka", "30m", "--zprava", "Drží")
     check(status == 0, "a timer is armed to stay")
     status, out, err = tavenor(wine, folder, "--budik", "0:00", "--datum", "1.1.2020", "--zprava", "Jiná")
-    check(status == 1 and out == "" and err == "tavenor: Špatně zadaný čas alarmu!\n",
-          "an alarm clock in the past is refused on standard error, status 1")
+    check(status == 1 and out == "" and err == "tavenor: Špatně zadaný čas alarmu!\n  1.1.2020 0:00 už bylo\n",
+          "an alarm clock in the past is refused on standard error, status 1, with the reason on a second line")
     status, after, _ = tavenor(wine, folder, "--stav")
     check(status == 0 and "Zpráva: Drží\n" in after and before.split("Zbývá")[0].split("\n", 1)[1] == after.split("Zbývá")[0],
           "the running copy's alarm is unchanged")
