@@ -120,7 +120,7 @@ TEST_F(ScriptRequestTest, EachCommandLineArmsWhatItSays)
 TEST_F(ScriptRequestTest, ASoundThatCannotPlayIsSaidAndTheArmingStands)
 {
     Start();
-    const std::string sound = MakeSoundFile("zvuk.wav");
+    const std::string sound = os::AbsolutePath(MakeSoundFile("zvuk.wav"));
     const std::string missing = os::AbsolutePath(root + "/chybi.mp3");
     const std::string folder = os::AbsolutePath(root);
     struct Row {
@@ -332,7 +332,7 @@ TEST_F(ScriptRequestTest, WithNoCopyRunningOnlyAnArmingStartsTheProgram)
     EXPECT_EQ(platform.scripts.startsAsked, 0) << "a status or a cancel starts nothing";
 
     // A sound named relative to the folder the command runs in.
-    const std::string sound = MakeSoundFile("zvuk.wav");
+    const std::string sound = os::AbsolutePath(MakeSoundFile("zvuk.wav"));
     const std::filesystem::path folder = std::filesystem::current_path();
     std::filesystem::current_path(root);
     const ScriptRun armed = Run({"--minutka", "0:05", "--zprava", "Ahoj", "--zvuk", "zvuk.wav"});
