@@ -15,8 +15,8 @@ struct UrgentNotice {
     std::string actionLabel;
     // A second action ("Odložit o 5 minut"); none when the label is empty. It runs as the first
     // one does, in the message loop, until the notice is withdrawn.
-    std::string secondActionLabel;
-    std::function<void()> onSecondAction;
+    std::string secondActionLabel = {};
+    std::function<void()> onSecondAction = {};
 };
 
 // Notices the desktop shows beside the program's windows, where the user sees them even when a
