@@ -10,6 +10,9 @@ before it fires, the message window with the message about five seconds later; -
 another timer; an alarm clock in the past is refused on standard error with exit status 1, no box
 in the window, and the armed alarm unchanged; a wrong command line gives status 2. busctl shows
 the interface, and what the running program offers is what data/cz.orvelin.Tavenor1.xml says.
+The first arming comes from a caller that blocks SIGTERM, SIGHUP and SIGINT and ignores the last
+two: the program it starts blocks and ignores none of them, runs in /, and at the end SIGTERM
+ends it through its close, which stores the budík.
 
     /usr/bin/python3 tests/e2e/command_line_test.py <tavenor executable> <output folder>
 
@@ -51,11 +54,11 @@ class CommandLine:
         env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "1"})
         self.env = desktop.clock.environment(env)
 
-    def run(self, *arguments, timeout=60):
+    def run(self, *arguments, timeout=60, **kwargs):
         argv = [self.executable] + list(arguments)
         started = time.monotonic()
         done = subprocess.run(argv, env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, text=True, timeout=timeout)
+                              stderr=subprocess.PIPE, text=True, timeout=timeout, **kwargs)
         print("$ tavenor %s   [exit %d, %.2f s]" % (" ".join(arguments), done.returncode, time.monotonic() - started))
         for line in (done.stdout + done.stderr).splitlines():
             print("    " + (line if line.isprintable() else ascii(line)))  # the log's reader's terminal obeys none
@@ -220,6 +223,47 @@ def check_bus_calls(desktop, tavenor):
     tavenor.expect(["--stav"], 1, out=NOTHING)
 
 
+# What a caller may hand on to the program it starts: SIGTERM, SIGHUP and SIGINT blocked, and
+# SIGHUP and SIGINT ignored, as nohup, a shell's background job or a wrapper in Python leave them.
+HELD_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
+
+
+def holding_caller():
+    signal.pthread_sigmask(signal.SIG_BLOCK, HELD_SIGNALS)
+    signal.signal(signal.SIGHUP, signal.SIG_IGN)
+    signal.signal(signal.SIGINT, signal.SIG_IGN)
+
+
+def signal_masks(pid):
+    """The process's blocked and ignored signals, as sets of numbers."""
+    masks = {}
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            name, _, value = line.partition(":")
+            if name in ("SigBlk", "SigIgn"):
+                bits = int(value.strip(), 16)
+                masks[name] = {number for number in range(1, 65) if bits & (1 << (number - 1))}
+    return masks
+
+
+def ended(pid):
+    """Whether the process has ended (gone, or a zombie that nobody has reaped yet)."""
+    try:
+        with open("/proc/%d/stat" % pid) as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+def hive_text(desktop):
+    path = os.path.join(desktop.config_home, "Orvelin", "Tavenor", "registry.reg")
+    try:
+        with open(path, "rb") as hive:
+            return hive.read().decode("utf-8", errors="replace")
+    except FileNotFoundError:
+        return ""
+
+
 def wait_for_notice(desktop, app, text, timeout):
     notice = desktop.window(app, "Zpráva", timeout=timeout)
     memo = desktop.find(notice, "the message text", lambda a: a is not None and a.getRoleName() == "text")
@@ -250,12 +294,22 @@ def scenario(desktop, executable):
                 stand_in.wait()
             wait_for("the stand-in gone from the bus", lambda: name_owner_pid(desktop) is None, 15)
 
-        # An arming starts the program, which shows its window and tray and takes the request.
-        first = tavenor.run("--minutka", "1:00:00", "--zprava", "Spuštěno")
+        # An arming starts the program, which shows its window and tray and takes the request. The
+        # caller blocks and ignores the signals that end the program, and runs in a folder of its
+        # own: the program takes neither with it.
+        folder = os.path.join(desktop.root, "caller")
+        os.mkdir(folder)
+        first = tavenor.run("--minutka", "1:00:00", "--zprava", "Spuštěno", preexec_fn=holding_caller, cwd=folder)
         check(first.returncode == 0, "the first arming went through: %r" % first.stderr)
         check(first.stdout.startswith("Alarm je nastaven.\nAlarm: Za určitou dobu (minutka)\n"), first.stdout)
         pid = name_owner_pid(desktop)
         check(pid is not None, "the program runs and owns %s" % NAME)
+        masks = signal_masks(pid)
+        held = {int(number) for number in HELD_SIGNALS}
+        check(not masks["SigBlk"] & held and not masks["SigIgn"] & held,
+              "the started program blocks and ignores none of SIGTERM, SIGHUP and SIGINT: %r" % masks)
+        check(os.readlink("/proc/%d/cwd" % pid) == "/", "the started program runs in /, not in %s"
+              % os.readlink("/proc/%d/cwd" % pid))
         app = desktop.application()
         desktop.gone(app, MAIN, timeout=10)
         check(bus(desktop, "status", NAME).returncode == 0, "the copy stays")
@@ -312,6 +366,18 @@ def scenario(desktop, executable):
               "the terminal is shown the escapes: %r" % shown)
         check(b"\x1b" not in shown and b"\x07" not in shown and "\u009b".encode() not in shown,
               "no control character reaches the terminal: %r" % shown)
+
+        # SIGTERM ends the program that the holding caller started, as the tray's "Konec" does: the
+        # close stores the budík again (the hive is removed first, so what is there is the close's).
+        tavenor.expect(["--budik", "11:30", "--zprava", "Drží"], 0, out_has=("Kdy: 12.1.2027 11:30:00\n",))
+        os.remove(os.path.join(desktop.config_home, "Orvelin", "Tavenor", "registry.reg"))
+        os.kill(pid, signal.SIGTERM)
+        wait_for("the program to end on SIGTERM", lambda: ended(pid), 20)
+        pid = None
+        stored = hive_text(desktop)
+        check('"Alarm"=dword:00000001' in stored and '"Zprava"="Drží"' in stored,
+              "the close on SIGTERM stored the budík:\n%s" % stored)
+        print("SIGTERM ended the program started by a caller that blocked it; the budík is stored")
         return [shot]
     finally:
         if pid is not None:

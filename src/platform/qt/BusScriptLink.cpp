@@ -13,6 +13,7 @@
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -140,6 +141,23 @@ bool BusScriptLink::StartProgram(std::string& failure)
     }
     if (pid == 0) {
         // Only calls that are safe between fork and exec.
+        // A blocked or ignored signal passes through execv. A caller that blocks or ignores
+        // SIGTERM, SIGHUP or SIGINT (some shells, cron wrappers, a Python thread) would start a
+        // program that never obeys them, and keeps its holds on sleep and its wake timer. Every
+        // disposition goes back to the default first, then the mask is emptied, so that nothing
+        // pending reaches a handler of this process's.
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        for (int number = 1; number < NSIG; ++number)
+            sigaction(number, &standard, nullptr); // SIGKILL, SIGSTOP and the C library's own refuse, as they may
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // The program runs for the session: it must not keep the caller's folder in use.
+        if (chdir("/") != 0) {
+            // It stays where it was started; nothing it does depends on its folder.
+        }
         setsid();
         const int nothing = open("/dev/null", O_RDWR);
         if (nothing >= 0) {
