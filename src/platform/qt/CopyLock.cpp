@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/os/ProgramFolders.h"
 
@@ -124,79 +125,7 @@ bool IsThisUsersCopy(pid_t pid)
     return !name.empty() && name == ExecutableName("/proc/self/exe");
 }
 
-} // namespace
-
-CopyLock::CopyLock(const std::string& name, const std::string& configFolder)
-{
-    std::string folder = PrivateRuntimeFolder();
-    if (folder.empty()) {
-        // No runtime folder of this user's alone: the config folder, which the program makes.
-        if (configFolder.empty() || !os::MakeFolders(configFolder)) {
-            reason_ = configFolder.empty()
-                          ? std::string("chybí složka pro zámek (XDG_RUNTIME_DIR ani složka nastavení)")
-                          : "složku " + Quoted(configFolder) + " nelze vytvořit";
-            return;
-        }
-        struct stat info {};
-        if (stat(configFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-            (info.st_mode & 0022) != 0) {
-            reason_ = "složka " + Quoted(configFolder) + " patří jinému uživateli nebo do ní smějí zapisovat jiní";
-            return;
-        }
-        folder = configFolder;
-    }
-    path_ = folder + "/" + name;
-}
-
-CopyLock::~CopyLock()
-{
-    if (fd_ >= 0)
-        close(fd_);
-}
-
-CopyLock::Result CopyLock::Refuse(std::string reason)
-{
-    if (fd_ >= 0)
-        close(fd_);
-    fd_ = -1;
-    reason_ = std::move(reason);
-    return Result::Refused;
-}
-
-CopyLock::Result CopyLock::Take()
-{
-    if (!reason_.empty())
-        return Result::Refused;
-    // O_NOFOLLOW: a link in the lock's place is refused, not followed; O_NONBLOCK: a FIFO there
-    // cannot hold the start up.
-    fd_ = open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd_ < 0) {
-        const int error = errno;
-        struct stat there {};
-        if (lstat(path_.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
-            return Refuse("na místě zámku " + Quoted(path_) + " je " + WhatStandsThere(there) + ", ne soubor");
-        return Refuse("zámek " + Quoted(path_) + " nelze otevřít: " + ErrorText(error));
-    }
-    struct stat info {};
-    if (fstat(fd_, &info) != 0)
-        return Refuse("zámek " + Quoted(path_) + " nelze otevřít: " + ErrorText(errno));
-    if (!S_ISREG(info.st_mode))
-        return Refuse("na místě zámku " + Quoted(path_) + " je " + WhatStandsThere(info) + ", ne soubor");
-    if (info.st_uid != geteuid())
-        return Refuse("zámek " + Quoted(path_) + " patří jinému uživateli");
-    if (LockHere())
-        return Result::Held;
-    if (errno != EAGAIN && errno != EACCES)
-        return Refuse("zámek " + Quoted(path_) + " nelze zamknout: " + ErrorText(errno));
-    const Result found = WakeHolder();
-    if (found != Result::Held) {
-        close(fd_);
-        fd_ = -1;
-    }
-    return found;
-}
-
-bool CopyLock::LockHere()
+bool LockHere(int fd)
 {
     // The lock itself belongs to this open file, so nothing else this process opens or closes
     // can let it go.
@@ -205,7 +134,7 @@ bool CopyLock::LockHere()
     exclusive.l_whence = SEEK_SET;
     exclusive.l_start = 0;
     exclusive.l_len = 1;
-    if (fcntl(fd_, F_OFD_SETLK, &exclusive) != 0)
+    if (fcntl(fd, F_OFD_SETLK, &exclusive) != 0)
         return false;
     // The mark belongs to the process, so a later start can ask the system which process it is
     // (a lock of an open file has no process to name). Without it, later starts cannot wake this
@@ -215,19 +144,21 @@ bool CopyLock::LockHere()
     mark.l_whence = SEEK_SET;
     mark.l_start = 1;
     mark.l_len = 1;
-    fcntl(fd_, F_SETLK, &mark);
+    fcntl(fd, F_SETLK, &mark);
     return true;
 }
 
-CopyLock::Result CopyLock::WakeHolder()
+// Finds the holder of the lock on `fd` and wakes it: Held when the holder has ended meanwhile
+// and the lock is now this copy's.
+CopyLock::Result WakeHolder(int fd)
 {
     for (int lookup = 0; lookup < kLookups; ++lookup) {
         if (lookup > 0)
             std::this_thread::sleep_for(kLookupPause);
         // The holder may have ended since: then this copy runs.
-        if (LockHere())
-            return Result::Held;
-        const pid_t holder = MarkHolder(fd_);
+        if (LockHere(fd))
+            return CopyLock::Result::Held;
+        const pid_t holder = MarkHolder(fd);
         if (holder <= 0)
             continue; // locked, but not marked yet
         // A process number can be another process's a moment later. The pidfd names one process
@@ -237,21 +168,149 @@ CopyLock::Result CopyLock::WakeHolder()
         if (pidfd < 0) {
             if (errno == ESRCH)
                 continue; // it ended in between
-            return Result::OtherSilent;
+            return CopyLock::Result::OtherSilent;
         }
-        if (MarkHolder(fd_) != holder) {
+        if (MarkHolder(fd) != holder) {
             close(pidfd);
             continue;
         }
         if (!IsThisUsersCopy(holder)) {
             close(pidfd);
-            return Result::OtherSilent;
+            return CopyLock::Result::OtherSilent;
         }
         const bool woken = SendSignal(pidfd, SIGUSR1);
         close(pidfd);
-        return woken ? Result::OtherWoken : Result::OtherSilent;
+        return woken ? CopyLock::Result::OtherWoken : CopyLock::Result::OtherSilent;
     }
-    return Result::OtherSilent;
+    return CopyLock::Result::OtherSilent;
+}
+
+// Why no lock may be made in the config folder, or nothing when one may; the folder is made.
+std::string ConfigFolderUnusable(const std::string& configFolder)
+{
+    if (configFolder.empty())
+        return "chybí složka pro zámek (XDG_RUNTIME_DIR ani složka nastavení)";
+    if (!os::MakeFolders(configFolder))
+        return "složku " + Quoted(configFolder) + " nelze vytvořit";
+    struct stat info {};
+    if (stat(configFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
+        (info.st_mode & 0022) != 0)
+        return "složka " + Quoted(configFolder) + " patří jinému uživateli nebo do ní smějí zapisovat jiní";
+    return std::string();
+}
+
+} // namespace
+
+CopyLock::CopyLock(const std::string& name, const std::string& configFolder)
+{
+    const std::string runtime = PrivateRuntimeFolder();
+    if (!runtime.empty())
+        places_.push_back(Place{runtime + "/" + name, std::string(), Need::Required});
+    Place config{configFolder.empty() ? std::string() : configFolder + "/" + name, std::string(),
+                 runtime.empty() ? Need::Required : Need::Wanted};
+    config.unusable = ConfigFolderUnusable(configFolder);
+    places_.push_back(config);
+}
+
+CopyLock::~CopyLock()
+{
+    LetGo();
+}
+
+const std::string& CopyLock::Path() const
+{
+    static const std::string none;
+    const Place& first = places_.front();
+    return first.need == Need::Required && first.unusable.empty() ? first.path : none;
+}
+
+std::vector<std::string> CopyLock::HeldPaths() const
+{
+    std::vector<std::string> held;
+    for (const Place& place : places_)
+        if (place.fd >= 0)
+            held.push_back(place.path);
+    return held;
+}
+
+void CopyLock::LetGo()
+{
+    for (Place& place : places_) {
+        if (place.fd >= 0)
+            close(place.fd);
+        place.fd = -1;
+    }
+}
+
+CopyLock::Result CopyLock::Refuse(std::string reason)
+{
+    LetGo();
+    reason_ = std::move(reason);
+    return Result::Refused;
+}
+
+CopyLock::Result CopyLock::Take(Holder holder)
+{
+    LetGo();
+    reason_.clear();
+    // In a fixed order, so that two starts never each hold a lock the other waits for; neither
+    // waits anyway: a start that finds one held lets go of the others.
+    for (Place& place : places_) {
+        if (!place.unusable.empty()) {
+            if (place.need == Need::Required)
+                return Refuse(place.unusable);
+            continue;
+        }
+        Result taken = TakePlace(place);
+        if (taken == Result::Refused) {
+            if (place.need == Need::Required)
+                return Refuse(reason_);
+            reason_.clear(); // a config folder that cannot hold a lock beside the runtime folder's
+            continue;
+        }
+        if (taken == Result::OtherHolds && holder == Holder::Wake)
+            taken = WakeHolder(place.fd);
+        if (taken != Result::Held) {
+            LetGo();
+            return taken;
+        }
+    }
+    return Result::Held;
+}
+
+CopyLock::Result CopyLock::TakePlace(Place& place)
+{
+    // Lets go of this place only: a lock held elsewhere stays while the caller decides.
+    const auto refuse = [this](Place& refused, std::string reason) {
+        if (refused.fd >= 0)
+            close(refused.fd);
+        refused.fd = -1;
+        reason_ = std::move(reason);
+        return Result::Refused;
+    };
+    const std::string& path = place.path;
+    // O_NOFOLLOW: a link in the lock's place is refused, not followed; O_NONBLOCK: a FIFO there
+    // cannot hold the start up.
+    place.fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    if (place.fd < 0) {
+        const int error = errno;
+        struct stat there {};
+        if (lstat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+            return refuse(place, "na místě zámku " + Quoted(path) + " je " + WhatStandsThere(there) + ", ne soubor");
+        return refuse(place, "zámek " + Quoted(path) + " nelze otevřít: " + ErrorText(error));
+    }
+    struct stat info {};
+    if (fstat(place.fd, &info) != 0)
+        return refuse(place, "zámek " + Quoted(path) + " nelze otevřít: " + ErrorText(errno));
+    if (!S_ISREG(info.st_mode))
+        return refuse(place, "na místě zámku " + Quoted(path) + " je " + WhatStandsThere(info) + ", ne soubor");
+    if (info.st_uid != geteuid())
+        return refuse(place, "zámek " + Quoted(path) + " patří jinému uživateli");
+    if (LockHere(place.fd))
+        return Result::Held;
+    if (errno != EAGAIN && errno != EACCES)
+        return refuse(place, "zámek " + Quoted(path) + " nelze zamknout: " + ErrorText(errno));
+    return Result::OtherHolds;
 }
 
 } // namespace qtbackend

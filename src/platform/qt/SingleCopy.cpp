@@ -36,16 +36,47 @@ SingleCopy::~SingleCopy()
 
 SingleCopy::Claim SingleCopy::TakeSession()
 {
-    if (QDBusConnection::sessionBus().isConnected())
-        return TakeBusName();
+    // The lock decides which copy runs, bus or no bus: a copy started without the bus, or with
+    // another one, would otherwise run beside the copy on it and fire the same saved alarm.
+    const bool onBus = QDBusConnection::sessionBus().isConnected();
     lock_ = std::make_unique<CopyLock>(ToStdString(serviceName_) + ".lock", os::ConfigFolder());
-    switch (lock_->Take()) {
-    case CopyLock::Result::Held: return Claim::ThisCopyRuns;
+    // On the bus a running copy is asked there first; one that is not on it (or not yet) is
+    // woken through its lock.
+    CopyLock::Result taken = lock_->Take(onBus ? CopyLock::Holder::Leave : CopyLock::Holder::Wake);
+    if (taken == CopyLock::Result::OtherHolds) {
+        switch (AskOverBus()) {
+        case Asked::Raised: return Claim::OtherCopyRaised;
+        case Asked::Stuck: return Claim::OtherCopySilent;
+        case Asked::NotThere: taken = lock_->Take(CopyLock::Holder::Wake); break;
+        }
+    }
+    switch (taken) {
+    case CopyLock::Result::Held: break;
     case CopyLock::Result::OtherWoken: return Claim::OtherCopyRaised;
-    case CopyLock::Result::OtherSilent: return Claim::OtherCopySilent;
+    case CopyLock::Result::OtherSilent:
+    case CopyLock::Result::OtherHolds: return Claim::OtherCopySilent;
     case CopyLock::Result::Refused: return Claim::Refused;
     }
-    return Claim::Refused;
+    if (!onBus)
+        return Claim::ThisCopyRuns;
+    const Claim claim = TakeBusName();
+    if (claim != Claim::ThisCopyRuns)
+        lock_.reset();
+    return claim;
+}
+
+SingleCopy::Asked SingleCopy::AskOverBus()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, objectPath_, QLatin1String(ApplicationInterface),
+                                                       QStringLiteral("Activate"));
+    call << QVariantMap();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, ActivateTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return Asked::Raised;
+    if (reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return Asked::NotThere;
+    return Asked::Stuck;
 }
 
 std::string SingleCopy::Refusal() const
@@ -58,23 +89,20 @@ SingleCopy::Claim SingleCopy::TakeBusName()
     QDBusConnection bus = QDBusConnection::sessionBus();
     // The object is there before the name, so that a start right after ours finds it.
     bus.registerObject(objectPath_, this, QDBusConnection::ExportScriptableSlots | QDBusConnection::ExportAdaptors);
-    // A copy that owned the name may end between our two steps: then the name is tried again.
+    // Another copy on this bus that holds no lock of ours (one with other folders) owns the name:
+    // it is the session's copy, and is raised. It may end between our two steps: then the name is
+    // tried again.
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (bus.registerService(serviceName_)) {
             ownsName_ = true;
             return Claim::ThisCopyRuns;
         }
-        QDBusMessage call = QDBusMessage::createMethodCall(serviceName_, objectPath_,
-                                                           QLatin1String(ApplicationInterface),
-                                                           QStringLiteral("Activate"));
-        call << QVariantMap();
-        const QDBusMessage reply = bus.call(call, QDBus::Block, ActivateTimeoutMs);
-        if (reply.type() == QDBusMessage::ReplyMessage) {
+        const Asked asked = AskOverBus();
+        if (asked == Asked::Raised) {
             bus.unregisterObject(objectPath_);
             return Claim::OtherCopyRaised;
         }
-        if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") &&
-            reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        if (asked == Asked::Stuck)
             break;
     }
     bus.unregisterObject(objectPath_);

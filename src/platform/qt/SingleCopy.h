@@ -13,10 +13,12 @@
 
 namespace qtbackend {
 
-// One copy of the program per user session. The first copy owns the application's well-known
-// name on the session bus and answers org.freedesktop.Application's Activate there; a later
-// start finds the name taken, asks the owner to activate and ends. Without a session bus a lock
-// file stands in (CopyLock), and where no lock can be made safely no copy runs. Activation
+// One copy of the program per user session. Every copy takes the same lock (CopyLock), bus or
+// no bus: the lock is what makes a copy the only one, and where no lock can be made safely no
+// copy runs. The copy that holds it owns the application's well-known name on the session bus
+// and answers org.freedesktop.Application's Activate there. A later start that finds the lock
+// held asks the name's owner to activate and ends; where the holder is not on its bus (it started
+// without one, or has not taken the name yet) it wakes the holder through the lock. Activation
 // reaches the program as the application's second start. The same object carries the program's
 // own interface for scripts (ScriptBus); a later start with a request on its command line talks
 // to that.
@@ -43,7 +45,15 @@ public slots:
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
 
 private:
+    // What asking the name's owner to activate came to.
+    enum class Asked {
+        Raised,   // it answered
+        NotThere, // nobody owns the name
+        Stuck,    // it did not answer in time, or answered with an error
+    };
+
     Claim TakeBusName();
+    Asked AskOverBus();
 
     QString serviceName_;
     QString objectPath_;

@@ -1,8 +1,8 @@
-// The lock that stands in for the session bus name: the first copy holds it, in the runtime folder
-// when that is this user's alone and in the config folder otherwise; a later start (another
-// process) finds it held, asks the system who holds it and wakes that copy (SIGUSR1, through the
-// signal pipe: a second start); where no lock can be made safely, no copy runs; and no process
-// that is not a copy of this program is ever signalled, whatever the lock file says.
+// The lock that every copy takes: the first copy holds it, in the runtime folder when that is this
+// user's alone and in the config folder too; a later start (another process) finds it held, also
+// one without that runtime folder, asks the system who holds it and wakes that copy (SIGUSR1,
+// through the signal pipe: a second start); where no lock can be made safely, no copy runs; and no
+// process that is not a copy of this program is ever signalled, whatever the lock file says.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "QtTestSupport.h"
 #include "platform/qt/CopyLock.h"
@@ -64,11 +65,14 @@ protected:
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
 
-    // A later start: another process takes the lock and ends with what it found.
-    CopyLock::Result TakeInAnotherProcess()
+    // A later start: another process takes the lock and ends with what it found. `prepare` sets
+    // up the start's own environment first.
+    CopyLock::Result TakeInAnotherProcess(const std::function<void()>& prepare = {})
     {
         const pid_t child = fork();
         if (child == 0) {
+            if (prepare)
+                prepare();
             CopyLock lock(kLockName, config);
             _exit(static_cast<int>(lock.Take()));
         }
@@ -156,6 +160,81 @@ TEST_F(CopyLockTest, OneCopyHoldsTheLockAndALaterStartWakesIt)
             EXPECT_TRUE(RunUntil([this] { return secondStarts == 2; })) << "and of every later one";
         } // the first copy ends
         EXPECT_EQ(TakeInAnotherProcess(), CopyLock::Result::Held) << "a lock nobody holds is free, the file left behind";
+    }
+}
+
+struct LaterStartCase {
+    const char* name;
+    std::function<void(const std::string& root)> prepare; // in the later start only
+};
+
+TEST_F(CopyLockTest, ALaterStartWithoutTheFirstCopysRuntimeFolderStillFindsIt)
+{
+    // The first copy had a private runtime folder; the config folder, where the saved alarm is,
+    // is the same for every start of this user's.
+    const LaterStartCase rows[] = {
+        {"no runtime folder", [](const std::string&) { unsetenv("XDG_RUNTIME_DIR"); }},
+        {"another private runtime folder",
+         [](const std::string& top) {
+             const std::string other = top + "/other-run";
+             mkdir(other.c_str(), 0700);
+             setenv("XDG_RUNTIME_DIR", other.c_str(), 1);
+         }},
+        {"a runtime folder others may enter",
+         [](const std::string& top) {
+             const std::string open = top + "/open-run";
+             mkdir(open.c_str(), 0755);
+             chmod(open.c_str(), 0755);
+             setenv("XDG_RUNTIME_DIR", open.c_str(), 1);
+         }},
+    };
+    for (const LaterStartCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        secondStarts = 0;
+        CopyLock first(kLockName, config);
+        ASSERT_EQ(first.Take(), CopyLock::Result::Held) << first.Reason();
+        EXPECT_EQ(first.HeldPaths(), (std::vector<std::string>{runtime + "/" + kLockName, config + "/" + kLockName}))
+            << "the first copy holds the runtime folder's lock and the config folder's";
+        EXPECT_EQ(TakeInAnotherProcess([&] { row.prepare(root); }), CopyLock::Result::OtherWoken)
+            << "the later start does not run";
+        EXPECT_TRUE(RunUntil([this] { return secondStarts == 1; })) << "and the first copy heard of it";
+    }
+}
+
+struct ConfigFolderCase {
+    const char* name;
+    std::function<void(const std::string& runtime, const std::string& config)> prepare;
+};
+
+TEST_F(CopyLockTest, BesideARuntimeFolderACopyRunsWhereTheConfigFolderCannotHoldALock)
+{
+    const ConfigFolderCase rows[] = {
+        {"a config folder that cannot be made",
+         [&](const std::string&, const std::string&) { std::ofstream(root + "/config") << "a file, not a folder"; }},
+        {"a config folder others may write",
+         [&](const std::string&, const std::string& folder) {
+             std::filesystem::create_directories(folder);
+             chmod(folder.c_str(), 0777);
+         }},
+        {"a link as the config folder's lock",
+         [&](const std::string& run, const std::string& folder) {
+             std::filesystem::create_directories(folder);
+             std::filesystem::create_symlink(run + "/elsewhere", folder + "/" + kLockName);
+         }},
+    };
+    for (const ConfigFolderCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fresh();
+        row.prepare(runtime, config);
+        CopyLock first(kLockName, config);
+        ASSERT_EQ(first.Take(), CopyLock::Result::Held) << first.Reason();
+        EXPECT_EQ(first.HeldPaths(), std::vector<std::string>{runtime + "/" + kLockName})
+            << "the runtime folder's lock alone";
+        EXPECT_EQ(TakeInAnotherProcess(), CopyLock::Result::OtherWoken) << "and it still keeps a later start out";
+        EXPECT_EQ(TakeInAnotherProcess([] { unsetenv("XDG_RUNTIME_DIR"); }), CopyLock::Result::Refused)
+            << "a start without a runtime folder has no lock it may take, so it does not run either";
+        EXPECT_FALSE(std::filesystem::exists(runtime + "/elsewhere")) << "nothing is made through a link";
     }
 }
 
