@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -128,13 +129,9 @@ bool IsThisUsersCopy(pid_t pid)
 bool LockHere(int fd)
 {
     // The lock itself belongs to this open file, so nothing else this process opens or closes
-    // can let it go.
-    struct flock exclusive {};
-    exclusive.l_type = F_WRLCK;
-    exclusive.l_whence = SEEK_SET;
-    exclusive.l_start = 0;
-    exclusive.l_len = 1;
-    if (fcntl(fd, F_OFD_SETLK, &exclusive) != 0)
+    // can let it go. A whole-file lock needs no writing: the file is open for reading only, and
+    // the folder it lies in can still be made read-only while the program runs.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0)
         return false;
     // The mark belongs to the process, so a later start can ask the system which process it is
     // (a lock of an open file has no process to name). Without it, later starts cannot wake this
@@ -291,7 +288,7 @@ CopyLock::Result CopyLock::TakePlace(Place& place)
     const std::string& path = place.path;
     // O_NOFOLLOW: a link in the lock's place is refused, not followed; O_NONBLOCK: a FIFO there
     // cannot hold the start up.
-    place.fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+    place.fd = open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
     if (place.fd < 0) {
         const int error = errno;
         struct stat there {};
@@ -308,7 +305,7 @@ CopyLock::Result CopyLock::TakePlace(Place& place)
         return refuse(place, "zámek " + Quoted(path) + " patří jinému uživateli");
     if (LockHere(place.fd))
         return Result::Held;
-    if (errno != EAGAIN && errno != EACCES)
+    if (errno != EWOULDBLOCK)
         return refuse(place, "zámek " + Quoted(path) + " nelze zamknout: " + ErrorText(errno));
     return Result::OtherHolds;
 }

@@ -8,10 +8,12 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -87,15 +89,12 @@ protected:
     {
         const pid_t child = fork();
         if (child == 0) {
-            const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
-            struct flock exclusive {};
-            exclusive.l_type = F_WRLCK;
-            exclusive.l_len = 1;
+            const int fd = open(path.c_str(), O_RDONLY | O_CREAT, 0600);
             struct flock mark {};
             mark.l_type = F_RDLCK;
             mark.l_start = 1;
             mark.l_len = 1;
-            if (fd < 0 || fcntl(fd, F_OFD_SETLK, &exclusive) != 0 || fcntl(fd, F_SETLK, &mark) != 0)
+            if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || fcntl(fd, F_SETLK, &mark) != 0)
                 _exit(1);
             execl("/bin/sleep", "sleep", "30", static_cast<char*>(nullptr)); // the locks stay
             _exit(1);
@@ -118,6 +117,23 @@ protected:
     }
 
     static bool Alive(pid_t child) { return waitpid(child, nullptr, WNOHANG) == 0; }
+
+    // How many of this process's open files are one of `paths` opened for writing.
+    static int OpenForWriting(const std::vector<std::string>& paths)
+    {
+        int writing = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            if (error || std::find(paths.begin(), paths.end(), target) == paths.end())
+                continue;
+            std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+            for (std::string line; std::getline(info, line);)
+                if (line.rfind("flags:", 0) == 0 && (std::stoi(line.substr(6), nullptr, 8) & O_ACCMODE) != O_RDONLY)
+                    ++writing;
+        }
+        return writing;
+    }
 
     std::string root;
     std::string runtime;
@@ -153,6 +169,8 @@ TEST_F(CopyLockTest, OneCopyHoldsTheLockAndALaterStartWakesIt)
             EXPECT_EQ(first.Path(), (row.inRuntimeFolder ? runtime : config) + "/" + kLockName);
             EXPECT_EQ(std::filesystem::status(first.Path()).permissions() & std::filesystem::perms::all,
                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            EXPECT_EQ(OpenForWriting(first.HeldPaths()), 0)
+                << "no lock file is open for writing: the folders may still be made read-only";
 
             EXPECT_EQ(TakeInAnotherProcess(), CopyLock::Result::OtherWoken);
             EXPECT_TRUE(RunUntil([this] { return secondStarts == 1; })) << "the holder heard of the second start";
