@@ -205,6 +205,9 @@ CopyLock::CopyLock(const std::string& name, const std::string& configFolder)
         places_.push_back(Place{runtime + "/" + name, std::string(), Need::Required});
     Place config{configFolder.empty() ? std::string() : configFolder + "/" + name, std::string(),
                  runtime.empty() ? Need::Required : Need::Wanted};
+    // One file is locked once: a second lock of it by this process would find the first.
+    if (!places_.empty() && places_.front().path == config.path)
+        return;
     config.unusable = ConfigFolderUnusable(configFolder);
     places_.push_back(config);
 }

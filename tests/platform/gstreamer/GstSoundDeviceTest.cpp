@@ -242,11 +242,8 @@ TEST_F(GstSoundDeviceTest, EverySoundLetsGoOfItsFiles)
     for (const SoundKind& kind : soundKinds)
         tavenor::testing::WriteText(Path(kind.file) + ".txt", "Toto není zvuk.\n");
     media::GstSoundDevice device;
-    // The first sound of each kind loads GStreamer's plugins and the synthesizer's font for good.
-    for (const SoundKind& kind : soundKinds) {
-        soundEnds[0].play(device, Path(kind.file));
-        device.Close();
-    }
+    // Counted while no pipeline exists: after a sound's end its teardown may still be running on
+    // GStreamer's thread for a moment.
     const int before = OpenFiles();
     for (int round = 0; round < 5; ++round)
         for (const SoundKind& kind : soundKinds)
@@ -259,8 +256,8 @@ TEST_F(GstSoundDeviceTest, EverySoundLetsGoOfItsFiles)
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (OpenFiles() != before && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(OpenFiles(), before) << "60 sounds later the process has the files it had: each sound's pipeline, "
-                                      "with its bus's socket pair, is let go when the sound ends";
+    EXPECT_EQ(OpenFiles(), before) << "60 sounds later the process has the files it had before the first: each "
+                                      "sound's pipeline, with its bus's socket pair, is let go when the sound ends";
 }
 
 TEST_F(GstSoundDeviceTest, UnreadableFileIsRefused)

@@ -157,6 +157,13 @@ TEST_F(CopyLockTest, OneCopyHoldsTheLockAndALaterStartWakesIt)
         {"a relative runtime folder", [](const std::string&) { setenv("XDG_RUNTIME_DIR", "run", 1); }, false},
         {"a runtime folder others may enter (0755)", [](const std::string& folder) { chmod(folder.c_str(), 0755); }, false},
         {"a runtime folder of another user", [](const std::string& folder) { ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0); }, false},
+        {"the config folder as the runtime folder",
+         [this](const std::string&) {
+             std::filesystem::create_directories(config);
+             chmod(config.c_str(), 0700);
+             setenv("XDG_RUNTIME_DIR", config.c_str(), 1);
+         },
+         false},
     };
     for (const WhereCase& row : rows) {
         SCOPED_TRACE(row.name);
