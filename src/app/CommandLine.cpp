@@ -199,14 +199,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
     return line;
 }
 
-std::optional<std::string> CommandLineAnswer(const std::vector<std::string>& arguments)
-{
-    const CommandLine line = ParseCommandLine(arguments);
-    if (line.kind == CommandLine::Kind::Answer)
-        return line.text;
-    return std::nullopt;
-}
-
 std::string WrongCommandLineText(const std::string& fault)
 {
     return "tavenor: " + fault + "\n" + UsageText + "Více v „tavenor --help“.\n";

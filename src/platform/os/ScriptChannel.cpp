@@ -10,6 +10,17 @@ namespace {
 const char* const RequestMark = "tavenor.script/1";
 const char* const VerbNames[] = {"Arm", "Cancel", "Status", "Postpone"};
 
+using Outcome = ScriptReply::Outcome;
+
+// Each outcome with its name on the wire; a name, once sent by a released copy, never changes.
+constexpr struct {
+    Outcome outcome;
+    const char* name;
+} OutcomeNames[] = {
+    {Outcome::Done, "Done"},         {Outcome::Refused, "Refused"},   {Outcome::Invalid, "Invalid"},
+    {Outcome::NoCopy, "NoCopy"},     {Outcome::NoAnswer, "NoAnswer"}, {Outcome::Starting, "Starting"},
+};
+
 // A value as one text: its type's letter, then what it holds.
 std::string EncodeValue(const ScriptValue& value)
 {
@@ -129,6 +140,50 @@ bool DecodeScriptValues(const std::string& text, ScriptMap& values)
         values[parts[at]] = value;
     }
     return true;
+}
+
+const char* OutcomeName(ScriptReply::Outcome outcome)
+{
+    for (const auto& row : OutcomeNames)
+        if (row.outcome == outcome)
+            return row.name;
+    return "NoAnswer";
+}
+
+std::optional<ScriptReply::Outcome> OutcomeNamed(const std::string& name)
+{
+    for (const auto& row : OutcomeNames)
+        if (name == row.name)
+            return row.outcome;
+    return std::nullopt;
+}
+
+std::string EncodeScriptReply(const ScriptReply& reply)
+{
+    std::string text = OutcomeName(reply.outcome);
+    text += '\0';
+    text += reply.outcome == Outcome::Done ? EncodeScriptValues(reply.values) : reply.text;
+    return text;
+}
+
+std::optional<ScriptReply> DecodeScriptReply(const std::string& text, std::string& fault)
+{
+    const std::size_t end = text.find('\0');
+    const std::optional<Outcome> outcome = end == std::string::npos ? std::nullopt : OutcomeNamed(text.substr(0, end));
+    if (!outcome) {
+        fault = "odpověď bez známého výsledku";
+        return std::nullopt;
+    }
+    ScriptReply reply;
+    reply.outcome = *outcome;
+    const std::string rest = text.substr(end + 1);
+    if (reply.outcome != Outcome::Done)
+        reply.text = rest;
+    else if (!DecodeScriptValues(rest, reply.values)) {
+        fault = "odpověď s poškozenými hodnotami";
+        return std::nullopt;
+    }
+    return reply;
 }
 
 } // namespace os

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -71,5 +72,16 @@ std::vector<std::string> EncodeScriptRequest(ScriptVerb verb, const ScriptMap& r
 bool DecodeScriptRequest(const std::vector<std::string>& texts, ScriptVerb& verb, ScriptMap& request);
 std::string EncodeScriptValues(const ScriptMap& values);
 bool DecodeScriptValues(const std::string& text, ScriptMap& values);
+
+// The outcome by its name on the wire ("Done", "Refused", …), as the verbs travel: a copy and a
+// later start of different versions agree on what a name means, whatever the enum's order.
+const char* OutcomeName(ScriptReply::Outcome outcome);
+std::optional<ScriptReply::Outcome> OutcomeNamed(const std::string& name);
+
+// A whole answer as one text: the outcome's name and a NUL, then the values of a Done answer
+// (EncodeScriptValues) or the reason of any other. Decoding gives nothing, with the fault in
+// `fault`, for an outcome nobody knows or values that do not read back.
+std::string EncodeScriptReply(const ScriptReply& reply);
+std::optional<ScriptReply> DecodeScriptReply(const std::string& text, std::string& fault);
 
 } // namespace os

@@ -22,8 +22,12 @@ void CopyScriptChannel::Serve(os::ScriptServer* server)
 CopyReply CopyScriptChannel::Answer(const CopyRequest& request)
 {
     using Outcome = os::ScriptReply::Outcome;
+    // The outcome travels by its name, in the text; the status says only that it was answered.
     const auto reply = [](Outcome outcome, std::string text) {
-        return CopyReply{static_cast<int>(outcome), std::move(text)};
+        os::ScriptReply answer;
+        answer.outcome = outcome;
+        answer.text = std::move(text);
+        return CopyReply{0, os::EncodeScriptReply(answer)};
     };
     os::ScriptVerb verb = os::ScriptVerb::Status;
     os::ScriptMap values;
@@ -32,8 +36,7 @@ CopyReply CopyScriptChannel::Answer(const CopyRequest& request)
     if (!server_)
         return ended_ ? reply(Outcome::NoAnswer, "program končí a požadavky už nepřijímá.")
                       : reply(Outcome::Starting, "program se teprve spouští.");
-    const os::ScriptReply answer = server_->Answer(verb, values);
-    return reply(answer.outcome, answer.outcome == Outcome::Done ? os::EncodeScriptValues(answer.values) : answer.text);
+    return CopyReply{0, os::EncodeScriptReply(server_->Answer(verb, values))};
 }
 
 } // namespace win32ui

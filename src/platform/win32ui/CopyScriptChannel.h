@@ -7,7 +7,8 @@ namespace win32ui {
 
 // The scripts' channel of the session's first copy on Windows: requests come over the
 // single-copy window (SingleCopy), encoded as os::EncodeScriptRequest has them, and are answered
-// with the outcome as the exit status and the answer's values (or the reason) as the text.
+// with the outcome by name and the answer's values (or the reason) as the text
+// (os::EncodeScriptReply).
 // Requests that come before the program serves the channel are told it is starting, and the
 // later start asks again; the answer never waits, as the single-copy window requires.
 // Does not: announce changes of the alarm (on Windows nobody listens for them).

@@ -1,5 +1,7 @@
 #include "platform/win32ui/CopyScriptLink.h"
 
+#include <optional>
+
 #include "platform/win32ui/SingleCopy.h"
 #include "platform/win32ui/WideText.h"
 #include "platform/win32ui/WinApi.h"
@@ -24,15 +26,14 @@ os::ScriptReply Reply(Outcome outcome, std::string text = {})
 
 os::ScriptReply FromCopyReply(const CopyReply& answer)
 {
-    if (answer.exitStatus < static_cast<int>(Outcome::Done) || answer.exitStatus > static_cast<int>(Outcome::Starting))
-        return Reply(Outcome::NoAnswer, "běžící program odpověděl něčím, čemu tento nerozumí.");
-    os::ScriptReply reply = Reply(static_cast<Outcome>(answer.exitStatus), answer.text);
-    if (reply.outcome == Outcome::Done) {
-        reply.text.clear();
-        if (!os::DecodeScriptValues(answer.text, reply.values))
-            return Reply(Outcome::NoAnswer, "běžící program odpověděl něčím, čemu tento nerozumí.");
-    }
-    return reply;
+    // A handler that failed says so in the text, with a status of its own.
+    if (answer.exitStatus != 0)
+        return Reply(Outcome::NoAnswer, answer.text);
+    std::string fault;
+    std::optional<os::ScriptReply> reply = os::DecodeScriptReply(answer.text, fault);
+    if (!reply)
+        return Reply(Outcome::NoAnswer, "běžící program odpověděl něčím, čemu tento nerozumí (" + fault + ").");
+    return *reply;
 }
 
 } // namespace
@@ -52,18 +53,15 @@ os::ScriptReply CopyScriptLink::Send(os::ScriptVerb verb, const os::ScriptMap& r
 {
     const ULONGLONG asked = GetTickCount64();
     for (;;) {
-        // Asked only where a copy holds the session: asking takes the session where none does.
-        if (!CopyRuns())
-            return Reply(Outcome::NoCopy);
         os::ScriptReply reply;
         {
             SingleCopy copy(applicationId_);
-            switch (copy.TakeSession(os::EncodeScriptRequest(verb, request))) {
-            case CopyClaim::ThisCopyRuns:
-                return Reply(Outcome::NoCopy); // it ended meanwhile; the session goes with `copy`
-            case CopyClaim::OtherCopySilent:
+            switch (copy.Ask(os::EncodeScriptRequest(verb, request))) {
+            case CopyAsked::NoCopy:
+                return Reply(Outcome::NoCopy);
+            case CopyAsked::Silent:
                 return Reply(Outcome::NoAnswer, "program už v tomto sezení běží, ale neodpovídá.");
-            case CopyClaim::OtherCopyAnswered:
+            case CopyAsked::Answered:
                 reply = FromCopyReply(copy.Reply());
                 break;
             }

@@ -174,7 +174,7 @@ SingleCopy::~SingleCopy()
         CloseHandle(mutex_);
 }
 
-CopyClaim SingleCopy::TakeSession(const CopyRequest& request)
+CopyClaim SingleCopy::TakeSession()
 {
     const std::uint64_t deadline = GetTickCount64() + static_cast<std::uint64_t>(answerTimeoutMs_);
     for (;;) {
@@ -191,9 +191,8 @@ CopyClaim SingleCopy::TakeSession(const CopyRequest& request)
         else if (created != ERROR_ACCESS_DENIED)
             return CopyClaim::ThisCopyRuns; // no named objects to be had: the program runs alone
         // The first copy may still be starting (mutex, not yet its window), or ending.
-        HWND channel = FindWindowExW(HWND_MESSAGE, nullptr, channelClass_.c_str(), nullptr);
-        if (channel && SameSessionAndUser(WindowProcess(channel))) {
-            switch (Ask(channel, request, deadline)) {
+        if (HWND channel = FindChannel()) {
+            switch (AskWindow(channel, {}, deadline)) {
             case Asked::Answered: return CopyClaim::OtherCopyAnswered;
             case Asked::Silent: return CopyClaim::OtherCopySilent;
             case Asked::Gone: break;
@@ -205,6 +204,36 @@ CopyClaim SingleCopy::TakeSession(const CopyRequest& request)
     }
 }
 
+CopyAsked SingleCopy::Ask(const CopyRequest& request)
+{
+    const std::uint64_t deadline = GetTickCount64() + static_cast<std::uint64_t>(answerTimeoutMs_);
+    for (;;) {
+        // Opened, never created: only a start without a request may own the name.
+        HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, mutexName_.c_str());
+        if (mutex)
+            CloseHandle(mutex);
+        else if (GetLastError() != ERROR_ACCESS_DENIED)
+            return CopyAsked::NoCopy;
+        // The copy may still be starting (mutex, not yet its window), or ending.
+        if (HWND channel = FindChannel()) {
+            switch (AskWindow(channel, request, deadline)) {
+            case Asked::Answered: return CopyAsked::Answered;
+            case Asked::Silent: return CopyAsked::Silent;
+            case Asked::Gone: break;
+            }
+        }
+        if (GetTickCount64() >= deadline)
+            return CopyAsked::Silent;
+        Sleep(PollMs);
+    }
+}
+
+HWND SingleCopy::FindChannel() const
+{
+    HWND channel = FindWindowExW(HWND_MESSAGE, nullptr, channelClass_.c_str(), nullptr);
+    return channel && SameSessionAndUser(WindowProcess(channel)) ? channel : nullptr;
+}
+
 bool SingleCopy::CreateChannel()
 {
     RegisterMessageClass(channelClass_, ChannelProc);
@@ -212,7 +241,7 @@ bool SingleCopy::CreateChannel()
     return channel_ != nullptr;
 }
 
-SingleCopy::Asked SingleCopy::Ask(HWND channel, const CopyRequest& request, std::uint64_t deadline)
+SingleCopy::Asked SingleCopy::AskWindow(HWND channel, const CopyRequest& request, std::uint64_t deadline)
 {
     if (!replyWindow_) {
         RegisterMessageClass(replyClass_, ReplyProc);

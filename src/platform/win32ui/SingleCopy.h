@@ -18,18 +18,22 @@ namespace win32ui {
 // (AllowSetForegroundWindow), hands it a request and waits for the answer; then it ends, having
 // stored nothing. A first copy that gives no answer within the time (5 s) is "silent".
 //
-// A request is a list of UTF-8 texts: the later start's arguments, without the program's name.
-// The empty request asks the first copy to show its main window (restored from the tray, in
-// front). Every request is answered with an exit status and a text (CopyReply), which the later
-// start shows and ends with; the answer to a raise is status 0 and no text.
+// A request is a list of UTF-8 texts that the first copy's handler reads: a script's request, as
+// os::EncodeScriptRequest writes it (see CopyScriptChannel). The empty request is a start without
+// arguments: it asks the first copy to show its main window (restored from the tray, in front).
+// Only that start takes the session where no copy holds it (TakeSession); a script's request
+// only asks (Ask), and finds no copy where none runs. Every request is answered with a status
+// and a text (CopyReply): the answer to a raise is status 0 and no text, a script's answer is
+// status 0 with its outcome and values by name (os::EncodeScriptReply) in the text, and a
+// handler that failed gives status 1 and its message.
 //
 // On the wire, both ways WM_COPYDATA (SendMessageTimeoutW, so the answer comes while the request
 // is still being delivered):
 //   request  wParam = the later start's reply window (message-only, class "<applicationId>.Reply")
-//            dwData = RequestTag, lpData = serial (uint32) and each argument followed by a NUL
+//            dwData = RequestTag, lpData = serial (uint32) and each text followed by a NUL
 //   reply    sent by the first copy to the reply window before it returns from the request:
 //            wParam = its channel window, dwData = ReplyTag,
-//            lpData = serial (uint32), exit status (int32), the text in UTF-8 (no NUL)
+//            lpData = serial (uint32), status (int32), the text in UTF-8
 //   The request's result is TRUE when a reply was sent.
 // Each side honours a message only from a window whose process runs in the same session for the
 // same user (the token's user SID); anything else, or a malformed message, is refused unread.
@@ -54,6 +58,13 @@ enum class CopyClaim {
     OtherCopySilent,   // another copy holds the session and gave no answer in time
 };
 
+// What became of a request handed to the copy that holds the session.
+enum class CopyAsked {
+    Answered, // it answered (SingleCopy::Reply())
+    Silent,   // it gave no answer in time
+    NoCopy,   // no copy holds the session, or it ended while it was asked
+};
+
 class SingleCopy {
 public:
     static constexpr std::uint32_t RequestTag = 0x54415652; // "TAVR"
@@ -65,10 +76,14 @@ public:
     SingleCopy(const SingleCopy&) = delete;
     SingleCopy& operator=(const SingleCopy&) = delete;
 
-    // Takes the session for this copy, or hands `request` to the copy that holds it and waits for
-    // its answer. A copy that ends while it is asked leaves the session to this one.
-    CopyClaim TakeSession(const CopyRequest& request = {});
-    // The answer of the other copy, after OtherCopyAnswered.
+    // Takes the session for this copy, or asks the copy that holds it to show its window and
+    // waits for its answer. A copy that ends while it is asked leaves the session to this one.
+    CopyClaim TakeSession();
+    // Hands `request` to the copy that holds the session and waits for its answer; never takes
+    // the session, not even for a moment, so that a request racing a copy's end cannot keep a
+    // later start of the program from taking it.
+    CopyAsked Ask(const CopyRequest& request);
+    // The answer of the other copy, after OtherCopyAnswered or CopyAsked::Answered.
     const CopyReply& Reply() const { return reply_; }
 
     // The first copy's answer to requests that are not the empty one. Without a handler every
@@ -83,7 +98,9 @@ private:
     static LRESULT CALLBACK ReplyProc(HWND, UINT, WPARAM, LPARAM);
     bool CreateChannel();
     enum class Asked { Answered, Silent, Gone };
-    Asked Ask(HWND channel, const CopyRequest& request, std::uint64_t deadline);
+    Asked AskWindow(HWND channel, const CopyRequest& request, std::uint64_t deadline);
+    // The channel window of the copy that holds the session, where one is there and is ours.
+    HWND FindChannel() const;
     LRESULT AnswerRequest(HWND sender, const COPYDATASTRUCT& data);
     void TakeReply(HWND sender, const COPYDATASTRUCT& data);
 

@@ -41,16 +41,21 @@ void PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 
 struct LaterStart {
     CopyClaim claim = CopyClaim::ThisCopyRuns;
+    CopyAsked asked = CopyAsked::NoCopy;
     CopyReply reply;
     std::atomic<bool> done = false;
 };
 
-// A later start on a thread of its own, as another process would be.
+// A later start on a thread of its own, as another process would be: without a request it
+// takes the session or raises the first copy, with one it only asks.
 std::thread StartLater(LaterStart& result, CopyRequest request, int timeoutMs = 5000)
 {
     return std::thread([&result, request, timeoutMs] {
         SingleCopy later(TestId(), timeoutMs);
-        result.claim = later.TakeSession(request);
+        if (request.empty())
+            result.claim = later.TakeSession();
+        else
+            result.asked = later.Ask(request);
         result.reply = later.Reply();
         result.done = true;
     });
@@ -116,7 +121,7 @@ TEST(SingleCopyTest, ALaterStartGetsTheFirstCopysAnswerToItsRequest)
     std::thread thread = StartLater(later, {"--stav", "Jiří"});
     PumpUntil([&] { return later.done.load(); });
     thread.join();
-    EXPECT_EQ(later.claim, CopyClaim::OtherCopyAnswered);
+    EXPECT_EQ(later.asked, CopyAsked::Answered);
     EXPECT_EQ(seen, (CopyRequest{"--stav", "Jiří"})) << "the handler gets the later start's arguments";
     EXPECT_EQ(later.reply.exitStatus, 3);
     EXPECT_EQ(later.reply.text, "Nastaveno: Jiří");
@@ -124,7 +129,7 @@ TEST(SingleCopyTest, ALaterStartGetsTheFirstCopysAnswerToItsRequest)
     // On the same thread the request is delivered at once; a handler that fails still answers.
     first.SetRequestHandler([](const CopyRequest&) -> CopyReply { throw std::runtime_error("Alarm nelze nastavit"); });
     SingleCopy again(TestId());
-    EXPECT_EQ(again.TakeSession({"--minutka", "5m"}), CopyClaim::OtherCopyAnswered);
+    EXPECT_EQ(again.Ask({"--minutka", "5m"}), CopyAsked::Answered);
     EXPECT_EQ(again.Reply().exitStatus, 1);
     EXPECT_EQ(again.Reply().text, "Alarm nelze nastavit");
 }
@@ -204,6 +209,33 @@ TEST(SingleCopyTest, AFirstCopyThatEndedLeavesTheSessionAtOnce)
     const ULONGLONG before = GetTickCount64();
     EXPECT_EQ(next.TakeSession(), CopyClaim::ThisCopyRuns);
     EXPECT_LT(GetTickCount64() - before, 1000u) << "nothing is waited for";
+}
+
+TEST(SingleCopyTest, ARequestOnlyAsksAndNeverTakesTheSession)
+{
+    const std::wstring mutexName = L"Local\\" + Widen(TestId());
+    {
+        SingleCopy request(TestId());
+        EXPECT_EQ(request.Ask({"--stav"}), CopyAsked::NoCopy) << "with no copy running there is nobody to ask";
+        EXPECT_EQ(request.ChannelWindow(), nullptr) << "and the request has not become the copy";
+        HANDLE held = OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str());
+        EXPECT_EQ(held, nullptr) << "nor does it hold the session's name while it is alive";
+        if (held)
+            CloseHandle(held);
+    }
+
+    // A copy that ends while a request waits for its window leaves no session behind either.
+    HANDLE ending = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    ASSERT_NE(ending, nullptr);
+    std::thread ends([ending] {
+        Sleep(300);
+        CloseHandle(ending);
+    });
+    SingleCopy request(TestId(), 5000);
+    EXPECT_EQ(request.Ask({"--stav"}), CopyAsked::NoCopy) << "the copy ended before it could answer";
+    ends.join();
+    SingleCopy next(TestId());
+    EXPECT_EQ(next.TakeSession(), CopyClaim::ThisCopyRuns) << "the next start without a request takes the session";
 }
 
 TEST(SingleCopyTest, TheChannelRefusesWhatIsNotARequestFromThisSessionAndUser)
