@@ -89,7 +89,8 @@ TEST(ScriptWireTest, EveryVerbAndOutcomeTravelsByItsName)
     const struct {
         ScriptVerb verb;
         const char* name;
-    } verbs[] = {{ScriptVerb::Arm, "Arm"}, {ScriptVerb::Cancel, "Cancel"}, {ScriptVerb::Status, "Status"}};
+    } verbs[] = {{ScriptVerb::Arm, "Arm"}, {ScriptVerb::Cancel, "Cancel"}, {ScriptVerb::Status, "Status"},
+                 {ScriptVerb::Postpone, "Postpone"}};
     const struct {
         Outcome outcome;
         const char* name;
