@@ -1,6 +1,7 @@
 // The main window as the host of the alarm engine, arming and the power actions.
 
 #include "app/TickSchedule.h"
+#include "app/TrayHint.h"
 #include "calendar/NameDays.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/sysutils/Conversions.h"
@@ -108,6 +109,8 @@ void TForm1::BringWarningToFront()
 void TForm1::SetTrayHint(const std::string& hint)
 {
     ikona.SetHint(hint);
+    // Beside the icon, where the panel shows no tooltip, only what an armed alarm counts down.
+    ikona.SetLabel(hint == ProductText ? std::string() : hint);
 }
 
 void TForm1::Zruitalarm1Click()

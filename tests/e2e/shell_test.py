@@ -3,9 +3,11 @@
 
 The StatusNotifierItem tray: a small watcher and host (tests/e2e/sni_host.py) stands for a
 panel that shows tray icons through StatusNotifierItem (KDE Plasma, GNOME's AppIndicator
-extension) rather than XEmbed. The program's icon registers with it; its tooltip names the program
-and, once a kitchen timer is armed, follows the countdown; its menu (com.canonical.dbusmenu) holds
-the tray menu's items in order. Choosing "Obnovit", "Zrušit alarm" and "Konec" through the menu
+extension) rather than XEmbed. It starts after the program, as an extension turned on later does,
+and the icon registers with it within 2 s, and again when it restarts. The item and its tooltip are
+titled "Tavenor"; the tooltip's text names the program and, once a kitchen timer is armed, follows
+the countdown, which is also the label beside the icon (empty while nothing is armed); its menu
+(com.canonical.dbusmenu) holds the tray menu's items in order. Choosing "Obnovit", "Zrušit alarm" and "Konec" through the menu
 does what the tray menu does: the window comes back, the alarm is cancelled after the question,
 and the program stores its state and ends.
 
@@ -177,8 +179,17 @@ class TrayItem:
         return self.item.Get(self.ITEM, name, dbus_interface=self.dbus.PROPERTIES_IFACE)
 
     def tooltip(self):
+        """The tooltip's text, under its title."""
+        icon, pixmaps, title, text = self.prop("ToolTip")
+        return str(text)
+
+    def tooltip_title(self):
         icon, pixmaps, title, text = self.prop("ToolTip")
         return str(title)
+
+    def label(self):
+        """The label beside the icon, where a panel shows one (GNOME's AppIndicator extension)."""
+        return str(self.prop("XAyatanaLabel"))
 
     def menu_items(self):
         """The menu's items in order: (id, label, visible, separator)."""
@@ -209,23 +220,44 @@ TRAY_MENU = ["Minimalizovat", "-", "Vypnout počítač", "Restartovat počítač
              "Aktivovat úsporný režim", "Hybernace", "-", "O aplikaci...", "Konec"]
 
 
+class SniHost:
+    """The tests' StatusNotifierItem watcher and host (sni_host.py), as a panel that can start
+    and end while the program runs."""
+
+    def __init__(self, desktop, bus):
+        import dbus
+        self.dbus, self.desktop, self.bus = dbus, desktop, bus
+        self.process = None
+
+    def start(self):
+        log = open(os.path.join(self.desktop.screenshot_folder, "sni_host.log"), "ab")
+        self.started = time.monotonic()
+        self.process = self.desktop._spawn(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                             "sni_host.py")],
+                                           env=self.desktop.env, stdout=log, stderr=subprocess.STDOUT)
+        wait_for("the StatusNotifierItem watcher", lambda: self.watching(), 15)
+
+    def watching(self):
+        try:
+            return self.bus.name_has_owner("org.kde.StatusNotifierWatcher") and self.registered() is not None
+        except self.dbus.DBusException:
+            return False
+
+    def registered(self):
+        watcher = self.bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
+        return list(watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
+                                dbus_interface=self.dbus.PROPERTIES_IFACE))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+        wait_for("the watcher gone", lambda: not self.bus.name_has_owner("org.kde.StatusNotifierWatcher"), 10)
+
+
 def status_notifier_scenario(desktop, executable):
     import dbus
-    host_log = open(os.path.join(desktop.screenshot_folder, "sni_host.log"), "wb")
-    desktop._spawn(["/usr/bin/python3", os.path.join(os.path.dirname(os.path.abspath(__file__)), "sni_host.py")],
-                   env=desktop.env, stdout=host_log, stderr=subprocess.STDOUT)
     bus = dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-    # The watcher owns its name before its object is on the bus and before its host is
-    # registered; the program looks for a host, so the host is what is waited for.
-    wait_for_answer("the StatusNotifierItem watcher with its host",
-                    lambda: bus.call_blocking("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                                              dbus.PROPERTIES_IFACE, "Get", "ss",
-                                              ["org.kde.StatusNotifierWatcher", "IsStatusNotifierHostRegistered"],
-                                              timeout=5),
-                    log=os.path.join(desktop.screenshot_folder, "sni_host.log"))
-    watcher = bus.get_object("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher")
-    registered = lambda: list(watcher.Get("org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems",
-                                          dbus_interface=dbus.PROPERTIES_IFACE))
+    host = SniHost(desktop, bus)
 
     hive = os.path.join(desktop.config_home, "Orvelin", "Tavenor", "registry.reg")
     if os.path.exists(hive):
@@ -233,18 +265,35 @@ def status_notifier_scenario(desktop, executable):
     desktop.run_program(executable)
     app = desktop.application()
     main = desktop.window(app, MAIN, timeout=30)
-    items = wait_for("the program's icon registered with the watcher", registered, 15)
+
+    # The panel starts after the program, as when a user turns on GNOME's AppIndicator extension.
+    host.start()
+    items = wait_for("the program's icon registered with a watcher that came later", host.registered, 2)
+    print("a watcher started after the program: the icon registered %.2f s after the watcher's start"
+          % (time.monotonic() - host.started))
     check(len(items) == 1, "one icon, not %r" % items)
     tray = TrayItem(bus, str(items[0]))
     icon_name, pixmaps = str(tray.prop("IconName")), tray.prop("IconPixmap")
     check(icon_name or len(pixmaps) > 0, "the icon has a picture (a name or pixels)")
     print("registered: %s, status %s, icon %s" % (items[0], tray.prop("Status"),
                                                   icon_name or "%d pixmaps, %dx%d" % (len(pixmaps), pixmaps[0][0], pixmaps[0][1])))
+    check(str(tray.prop("Title")) == "Tavenor" and tray.tooltip_title() == "Tavenor",
+          "the item and its tooltip are titled Tavenor: %r, %r" % (tray.prop("Title"), tray.tooltip_title()))
     wait_for("the tooltip to name the program", lambda: tray.tooltip() == "Tavenor 1.0 CZ", 5,
              describe=lambda: "it reads %r" % tray.tooltip())
+    check(tray.label() == "", "no label beside the icon while nothing is armed: %r" % tray.label())
     check(tray.shown_labels() == TRAY_MENU, "the menu holds the tray items in order: %r" % tray.shown_labels())
-    # "Zrušit alarm" is hidden with no alarm armed (Qt leaves a hidden item out of the layout).
+    # "Zrušit alarm" is hidden with no alarm armed: in the menu, but not visible.
     print("menu: %s" % " | ".join(tray.shown_labels()))
+
+    # The panel restarts: the icon comes back.
+    host.stop()
+    host.start()
+    items = wait_for("the icon registered again after the panel restarted", host.registered, 2)
+    print("the panel restarted: the icon registered again %.2f s after the watcher's start"
+          % (time.monotonic() - host.started))
+    tray = TrayItem(bus, str(items[0]))
+    registered = host.registered
 
     # A kitchen timer of ten minutes: the tooltip counts it down.
     arm_timer_with_warning(desktop, main, 600)
@@ -254,6 +303,9 @@ def status_notifier_scenario(desktop, executable):
     check(re.search(r"\d+:\d{2}:\d{2}", first) and re.search(r"\d+:\d{2}:\d{2}", second),
           "the tooltip shows the time left: %r, %r" % (first, second))
     print("tooltip: %r, then %r" % (first, second))
+    label = wait_for("the countdown beside the icon", lambda: re.fullmatch(r"\d+:\d{2}:\d{2}", tray.label()), 5,
+                     describe=lambda: "the label reads %r" % tray.label())
+    print("label: %r" % label.group(0))
     armed_menu = tray.shown_labels()
     check(armed_menu[:2] == ["Obnovit", "Zrušit alarm"], "armed: Obnovit and Zrušit alarm lead the menu: %r" % armed_menu)
 
@@ -271,6 +323,7 @@ def status_notifier_scenario(desktop, executable):
     desktop.press(desktop.by_name(desktop.window(app, "Zrušení alarmu"), "OK", "push button"))
     desktop.gone(app, "Zrušení alarmu")
     wait_for("the tooltip to name the program again", lambda: tray.tooltip() == "Tavenor 1.0 CZ", 5)
+    wait_for("no label once the alarm is cancelled", lambda: tray.label() == "", 5)
     check("Zrušit alarm" not in tray.shown_labels(), "the item goes with the alarm: %r" % tray.shown_labels())
     print("Zrušit alarm: asked, %r, the item is hidden again" % said[0])
 

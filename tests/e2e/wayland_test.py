@@ -6,7 +6,8 @@ reaches it):
 - the maximize button that Qt draws on the main window, and on the warning dialog, does not end
   the program: the window stays in its own size and the program runs on, its alarm armed;
 - with no tray, arming minimizes the main window, and a second start brings it back (Wayland
-  lets a program minimize its window, not restore it: it is shown anew).
+  lets a program minimize its window, not restore it: it is shown anew);
+- no warning of an X11 tray on the way.
 
     /usr/bin/python3 tests/e2e/wayland_test.py <tavenor executable> <output folder>
 
@@ -220,6 +221,10 @@ def scenario(desktop, executable):
 
         desktop.program.terminate()
         check(desktop.program.wait(15) == 0, "the program ends on SIGTERM with 0")
+        with open(os.path.join(desktop.screenshot_folder, "program.log"), encoding="utf-8", errors="replace") as log:
+            output = log.read()
+        check("systemTrayWindowChanged" not in output and "No such signal" not in output,
+              "no warning of Qt's X11 tray on Wayland without a tray: %r" % output)
         return []
     finally:
         weston.close()

@@ -318,7 +318,11 @@ std::unique_ptr<vcl::ControlPeer> QtPlatform::CreateTrayPeer(tray::TCoolTrayIcon
 
 bool QtPlatform::TrayAvailable()
 {
-    return trayForTesting_.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+    if (trayForTesting_)
+        return *trayForTesting_;
+    if (const TrayPeer* tray = TrayPeer::Current())
+        return tray->Shown();
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 } // namespace qtbackend

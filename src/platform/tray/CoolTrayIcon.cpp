@@ -34,6 +34,15 @@ TrayHost& CurrentTrayHost()
 
 TCoolTrayIcon::~TCoolTrayIcon() = default;
 
+void TCoolTrayIcon::SetLabel(const std::string& label)
+{
+    if (label == label_)
+        return;
+    label_ = label;
+    // The label is the icon's caption for its peer.
+    Changed(vcl::Property::Caption);
+}
+
 void TCoolTrayIcon::SetHint(const std::string& hint)
 {
     const std::string cut = FirstCharacters(hint, MaxHintLength);

@@ -27,6 +27,11 @@ public:
     // What the tip shows now: empty when ShowHint is off.
     std::string Tip() const;
 
+    // A short text beside the icon, where the desktop's panel shows one (it does not show
+    // tooltips everywhere); empty for none. Not cut: the panel fits it.
+    const std::string& Label() const { return label_; }
+    void SetLabel(const std::string& label);
+
     vcl::TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(vcl::TPopupMenu* menu) { popupMenu_ = menu; }
 
@@ -45,6 +50,7 @@ private:
     void Changed(vcl::Property property);
 
     std::string hint_;
+    std::string label_;
     bool showHint_ = true;
     vcl::TPopupMenu* popupMenu_ = nullptr;
     std::unique_ptr<vcl::ControlPeer> peer_;

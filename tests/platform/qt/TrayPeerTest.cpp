@@ -49,6 +49,7 @@ protected:
         app->CreateForm(form);
         peer = dynamic_cast<TrayPeer*>(form->ikona.Peer());
         ASSERT_NE(peer, nullptr);
+        ASSERT_NE(peer->Icon(), nullptr) << "an XEmbed icon where no StatusNotifierItem watcher is";
     }
     TrayForm* form = nullptr;
     TrayPeer* peer = nullptr;
@@ -56,24 +57,24 @@ protected:
 
 TEST_F(TrayPeerTest, TheIconIsPutInTheTrayOnceTheLoopRuns)
 {
-    EXPECT_FALSE(peer->Icon().isVisible()) << "not before the main window has had its turn";
-    EXPECT_TRUE(RunUntil([this] { return peer->Icon().isVisible(); })) << "the icon never reached the tray";
+    EXPECT_FALSE(peer->Icon()->isVisible()) << "not before the main window has had its turn";
+    EXPECT_TRUE(RunUntil([this] { return peer->Icon()->isVisible(); })) << "the icon never reached the tray";
 }
 
 TEST_F(TrayPeerTest, TheTipIsTheHintCutTo63Characters)
 {
-    EXPECT_EQ(peer->Icon().toolTip(), QStringLiteral("Tavenor 1.0"));
-    EXPECT_FALSE(peer->Icon().icon().isNull()) << "an icon even when the application has none";
+    EXPECT_EQ(peer->Icon()->toolTip(), QStringLiteral("Tavenor 1.0"));
+    EXPECT_FALSE(peer->Icon()->icon().isNull()) << "an icon even when the application has none";
     const std::string seventy = "Alarm za 1 den 02:03:04, zpráva: čas vstávat, kávu a noviny ať se ví!!";
     ASSERT_EQ(QString::fromUtf8(seventy.c_str()).size(), 70);
     form->ikona.SetHint(seventy);
-    EXPECT_EQ(peer->Icon().toolTip().size(), 63);
-    EXPECT_EQ(peer->Icon().toolTip(), QString::fromUtf8(seventy.c_str()).left(63));
+    EXPECT_EQ(peer->Icon()->toolTip().size(), 63);
+    EXPECT_EQ(peer->Icon()->toolTip(), QString::fromUtf8(seventy.c_str()).left(63));
     form->ikona.SetHint("");
-    EXPECT_TRUE(peer->Icon().toolTip().isEmpty()) << "an empty hint clears the tip";
+    EXPECT_TRUE(peer->Icon()->toolTip().isEmpty()) << "an empty hint clears the tip";
     form->ikona.SetHint("Tavenor 1.0");
     form->ikona.SetShowHint(false);
-    EXPECT_TRUE(peer->Icon().toolTip().isEmpty()) << "ShowHint off gives an empty tip";
+    EXPECT_TRUE(peer->Icon()->toolTip().isEmpty()) << "ShowHint off gives an empty tip";
 }
 
 TEST_F(TrayPeerTest, TheMenuHoldsTheItemsAndTheirClicksReachTheModel)
