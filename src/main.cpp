@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     os::XdgLoginStart loginStart;
     os::InstallLoginStart(&loginStart);
 
-    const int exitCode = tavenor::RunProgram();
+    const int exitCode = tavenor::RunProgram(line.start);
 
     os::InstallLoginStart(nullptr);
     os::InstallWakeTimer(nullptr);

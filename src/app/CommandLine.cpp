@@ -44,13 +44,16 @@ const char* const HelpBody =
     "  --zrusit                    zruší nastavený alarm i jeho opakování, bez dotazu\n"
     "  --stav                      vypíše nastavený alarm: druh, akci, čas, zbývající dobu\n"
     "                              a zprávu\n"
+    "  --v-liste                   spustí program rovnou do oznamovací oblasti panelu\n"
+    "                              (bez ní minimalizovaný), s obnoveným uloženým alarmem;\n"
+    "                              tak ho spouští automatické spuštění po přihlášení\n"
     "  -h, --help                  vypíše tuto nápovědu a skončí\n"
     "  -V, --version               vypíše verzi programu a skončí\n"
     "\n"
     "Návratový kód: 0 úspěch, 1 požadavek odmítnut (důvod na chybovém výstupu) nebo --stav\n"
     "bez nastaveného alarmu, 2 chybný příkazový řádek.\n";
 
-enum class Role { Help, Version, Cancel, Status, Postpone, ArmValue };
+enum class Role { Help, Version, Cancel, Status, Postpone, InTray, ArmValue };
 
 struct Option {
     const char* name; // without the dashes
@@ -62,6 +65,7 @@ const Option Options[] = {
     {"version", Role::Version},
     {"zrusit", Role::Cancel},
     {"stav", Role::Status},
+    {"v-liste", Role::InTray},
     {request_key::Budik, Role::ArmValue},
     {request_key::Datum, Role::ArmValue},
     {request_key::Minutka, Role::ArmValue},
@@ -109,6 +113,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
 {
     bool cancel = false;
     bool status = false;
+    bool inTray = false;
     os::ScriptMap request;
     os::ScriptMap postpone;
     bool optionsEnd = false;
@@ -132,7 +137,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
                     return Wrong("volba " + Quoted("--" + name) + " nemá hodnotu");
                 if (option->role == Role::Help || option->role == Role::Version)
                     return Answer(option->role);
-                (option->role == Role::Cancel ? cancel : status) = true;
+                (option->role == Role::Cancel ? cancel : option->role == Role::Status ? status : inTray) = true;
                 continue;
             }
             std::string value;
@@ -165,6 +170,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
 
     if (cancel && status)
         return Wrong("--zrusit a --stav nelze zadat zároveň");
+    if (inTray && (cancel || status || !request.empty() || !postpone.empty()))
+        return Wrong("--v-liste nelze spojit s jinými volbami");
     if (!postpone.empty()) {
         if (cancel || status)
             return Wrong(std::string(cancel ? "--zrusit" : "--stav") + " a --odlozit nelze zadat zároveň");
@@ -183,6 +190,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const st
     if ((cancel || status) && !request.empty())
         return Wrong(std::string(cancel ? "--zrusit" : "--stav") + " nelze spojit s volbami alarmu");
     CommandLine line;
+    if (inTray) {
+        line.start = StartMode::InTray;
+        return line;
+    }
     if (cancel || status) {
         line.kind = CommandLine::Kind::Request;
         line.verb = cancel ? os::ScriptVerb::Cancel : os::ScriptVerb::Status;

@@ -21,6 +21,13 @@ inline constexpr int WrongUsageStatus = 2;
 // a blank or a "=", "-h" and "-V", "--" before arguments that are not
 // options. The first "--help" or "--version" answers at once; a fault found before it makes the
 // command line wrong.
+// How a start shows the program: its window, or straight in the tray (minimized where there is
+// none), as the start at login does.
+enum class StartMode { Window, InTray };
+
+// The option that starts the program in the tray; the autostart entry gives it.
+inline constexpr const char* InTrayOption = "--v-liste";
+
 struct CommandLine {
     enum class Kind {
         Start,   // no arguments: the program starts
@@ -31,6 +38,8 @@ struct CommandLine {
     Kind kind = Kind::Start;
     std::string text;
     os::ScriptVerb verb = os::ScriptVerb::Status;
+    // For Start.
+    StartMode start = StartMode::Window;
     // For Arm: each given option under its long name without the dashes, its value as given.
     os::ScriptMap request;
 };

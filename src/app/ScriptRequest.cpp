@@ -9,6 +9,7 @@
 #include "app/FieldRules.h"
 #include "app/QuotedValue.h"
 #include "app/TrayHint.h"
+#include "platform/os/LoginStart.h"
 #include "platform/sysutils/Conversions.h"
 
 namespace tavenor {
@@ -376,6 +377,9 @@ os::ScriptMap AlarmStatus(const AlarmRecord& record, int cancelled, sysutils::TD
         status[key::Zvuk] = record.AlarmSound;
     if (!record.WarningSound.empty())
         status[key::ZvukUpozorneni] = record.WarningSound;
+    if (const os::LoginStart* loginStart = os::InstalledLoginStart(); loginStart && record.AtSetTime)
+        if (const std::string refusal = loginStart->Refusal(); !refusal.empty())
+            status[key::PoPrihlaseni] = refusal;
     return status;
 }
 
@@ -420,6 +424,8 @@ std::string AlarmStatusText(const os::ScriptMap& status)
         line("Zvuk upozornění", *path);
     if (const std::string* wake = TextOf(status, key::Probuzeni); wake && !WakeStatusLine(*wake).empty())
         text += WakeStatusLine(*wake) + "\n";
+    if (const std::string* refusal = TextOf(status, key::PoPrihlaseni))
+        line("Po restartu", "alarm se neobnoví, protože " + *refusal);
     return text;
 }
 

@@ -42,6 +42,7 @@ inline constexpr const char* Opakovat = "opakovat"; // a repeating budík's days
 inline constexpr const char* Zruseno = "zruseno"; // Cancel: bool, whether an alarm was cancelled
 // What became of the wake for a budík, as WakeStatusWord gives it ("nastaveno", "bez-opravneni", …)
 inline constexpr const char* Probuzeni = "probuzeni";
+inline constexpr const char* PoPrihlaseni = "po-prihlaseni"; // why a budík will not come back after a reboot
 } // namespace answer_key
 
 // The words of --akce, by AlarmType.
@@ -78,7 +79,8 @@ ArmingFields FieldsForRequest(const ArmRequest& request, sysutils::TDateTime now
                               const std::string& dateSeparator);
 
 // The answer to Status: the armed alarm as it stands at `now`. An alarm cancelled in its
-// warning stays in the record but can no longer fire: it counts as none.
+// warning stays in the record but can no longer fire: it counts as none. For a budík, what
+// keeps the start at login from bringing it back after a reboot, where something does.
 os::ScriptMap AlarmStatus(const AlarmRecord& record, int cancelled, sysutils::TDateTime now);
 
 // The lines a user reads for a status ("Alarm: Za určitou dobu (minutka)", "Kdy: ...", ...), or

@@ -30,10 +30,12 @@ void DestroyProgram()
     Form4 = nullptr;
 }
 
-int RunProgram()
+int RunProgram(StartMode mode)
 {
     try {
         CreateProgram();
+        if (mode == StartMode::InTray)
+            Form1->StartInTray();
         vcl::Application->Run();
     } catch (const std::exception& failure) {
         if (vcl::Application)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandLine.h"
+
 namespace tavenor {
 
 // Creates the application and its four windows in their order: the main window (which becomes
@@ -11,6 +13,6 @@ void DestroyProgram();
 
 // The whole run: create, run the message loop until the main window has closed, end.
 // A failure that escapes is shown in the standard exception box. Returns 0 in every case.
-int RunProgram();
+int RunProgram(StartMode mode = StartMode::Window);
 
 } // namespace tavenor

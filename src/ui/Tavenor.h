@@ -94,6 +94,11 @@ public:
     AlarmRecord& Record() { return record_; }
     AlarmEngine& Engine() { return engine_; }
 
+    // The run starts in the tray (minimized where there is none): the window shows first
+    // minimized, so it never comes up, and hides into the tray once the first show has restored
+    // the saved alarm. Called before the application runs.
+    void StartInTray();
+
     // Handlers, named after control and event.
     void FormCreate();
     void FormShow();
@@ -189,6 +194,7 @@ private:
     ScriptDesk scriptDesk_{record_, engine_, *this, *this};
     std::unique_ptr<os::TRegistry> registry_;
     std::unique_ptr<SavedAlarm> savedAlarm_;
+    bool startInTray_ = false;
     // Last, so that it lets go of the system's holds first when the window goes.
     AlarmSafeguards safeguards_;
 };

@@ -21,6 +21,17 @@ void TForm1::FormShow()
     // (from the loop, after this show, whether its sequence ends well or not).
     Timer1.TickSoon();
     RunShowSequence(BitBtn2, *this);
+    if (startInTray_) {
+        startInTray_ = false;
+        ShowFirstTrayItem(FirstTrayItem::Restore);
+        ikona.HideMainForm();
+    }
+}
+
+void TForm1::StartInTray()
+{
+    startInTray_ = true;
+    vcl::Application->SetMainFormShow(vcl::TApplication::MainFormShow::Minimized);
 }
 
 void TForm1::LoadNameDays()

@@ -41,6 +41,7 @@ TEST(CommandLineTest, AnswersStartsAndRequests)
     using V = os::ScriptVerb;
     const Row rows[] = {
         {"no arguments start the program", {}, Kind::Start},
+        {"--v-liste starts it in the tray", {"--v-liste"}, Kind::Start},
         {"--help", {"--help"}, Kind::Answer, "Použití: tavenor [--budik ČAS"},
         {"-h is --help", {"-h"}, Kind::Answer, "Použití:"},
         {"--version", {"--version"}, Kind::Answer, "Tavenor 1.0\n"},
@@ -71,6 +72,7 @@ TEST(CommandLineTest, AnswersStartsAndRequests)
         SCOPED_TRACE(row.name);
         const CommandLine line = ParseCommandLine(row.arguments, QtOptions);
         ASSERT_EQ(line.kind, row.kind) << line.text;
+        EXPECT_EQ(line.start, row.arguments == std::vector<std::string>{"--v-liste"} ? StartMode::InTray : StartMode::Window);
         if (row.kind == Kind::Answer) {
             EXPECT_EQ(line.text.rfind(row.answerStart, 0), 0u) << line.text;
             EXPECT_EQ(line.text.back(), '\n') << "whole lines on standard output";
@@ -105,6 +107,8 @@ TEST(CommandLineTest, WrongCommandLinesSayWhatIsWrong)
         {{"--budik", "7:00", "--minutka", "5m"}, "--budik a --minutka nelze zadat zároveň"},
         {{"--zrusit", "--stav"}, "--zrusit a --stav nelze zadat zároveň"},
         {{"--stav", "--minutka", "5m"}, "--stav nelze spojit s volbami alarmu"},
+        {{"--v-liste", "--stav"}, "--v-liste nelze spojit s jinými volbami"},
+        {{"--minutka", "5m", "--v-liste"}, "--v-liste nelze spojit s jinými volbami"},
         {{"--akce", "vypnout", "--zrusit"}, "--zrusit nelze spojit s volbami alarmu"},
         {{"--akce", "vypnout"}, "chybí --budik ČAS nebo --minutka TRVÁNÍ"},
         {{"--datum", "1.1.2027", "--minutka", "5m"}, "--datum patří jen k --budik"},
@@ -166,7 +170,8 @@ TEST(CommandLineTest, TheHelpAndTheManualPagesListEveryOption)
 {
     const std::string help = ParseCommandLine({"--help"}).text;
     const char* const options[] = {"--budik", "--datum", "--minutka", "--akce", "--zprava", "--upozornit", "--zvuk ",
-                                   "--zvuk-upozorneni", "--opakovat", "--odlozit", "--zrusit", "--stav", "-h,", "--help", "-V,", "--version"};
+                                   "--zvuk-upozorneni", "--opakovat", "--odlozit", "--zrusit", "--stav", "--v-liste", "-h,",
+                                   "--help", "-V,", "--version"};
     for (const char* option : options)
         EXPECT_NE(help.find(option), std::string::npos) << option << " is in the help";
     for (const char* action : {"upozorneni", "odhlasit", "uspat", "restartovat", "vypnout", "hybernovat"})

@@ -46,9 +46,11 @@ class FakeLoginStart : public os::LoginStart {
 public:
     bool enabled = false;
     std::vector<std::string> calls; // "Enable()", "Disable()"
+    std::string refusal;              // what Refusal says
 
     void Enable() override;
     void Disable() override;
+    std::string Refusal() const override { return refusal; }
 };
 
 } // namespace headless

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace os {
 
 // Starting the running executable at the user's next login, by an entry that is marked as the
@@ -12,6 +14,10 @@ public:
     virtual void Enable() = 0;
     // Takes the program's own entry back; nothing when there is none.
     virtual void Disable() = 0;
+    // Why an enabled start would not start the program at the next login (the user turned it
+    // off, or the program cannot be written into an entry), in Czech as a clause; empty when
+    // nothing stands in the way. (Windows' Run value has nothing that stands in the way.)
+    virtual std::string Refusal() const { return std::string(); }
 };
 
 // Installed by the program's main (or a test), not owned; nullptr: the system is not asked.

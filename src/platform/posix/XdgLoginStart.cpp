@@ -1,5 +1,7 @@
 #include "platform/posix/XdgLoginStart.h"
 
+#include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
@@ -7,6 +9,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/ProgramFolders.h"
 #include "platform/os/System.h"
+#include "platform/os/Utf8.h"
 #include "platform/posix/XdgFolders.h"
 
 namespace os {
@@ -30,20 +33,59 @@ std::string StringValue(const std::string& text)
     return out;
 }
 
-// The executable as the one argument of Exec: in double quotes, with ", `, $ and \ escaped by a
-// backslash, and % doubled so that it is no field code; then escaped once more as a string value.
+// Whether the executable's path can be written into Exec so that a desktop reads the same path
+// back and finds the program. A "%" would have to be doubled, and GLib (gnome-session, Xfce)
+// looks for the doubled path's file and drops the entry; a control character cannot be written
+// as it is (desktop-file-validate calls a tab an error); a key file is UTF-8.
+bool FitsAnEntry(const std::string& executable)
+{
+    return !executable.empty() && executable.front() == '/' && IsValidUtf8(executable) &&
+           !HasControlCharacter(executable) && executable.find_first_of("%\t") == std::string::npos;
+}
+
+// The executable as the first argument of Exec: in double quotes, with ", `, $ and \ escaped by
+// a backslash; then escaped once more as a string value.
 std::string ExecValue(const std::string& executable)
 {
     std::string quoted = "\"";
     for (const char c : executable) {
         if (c == '"' || c == '`' || c == '$' || c == '\\')
             quoted += '\\';
-        if (c == '%')
-            quoted += '%';
         quoted += c;
     }
     quoted += '"';
     return StringValue(quoted);
+}
+
+// The value of `key` in the entry's lines ("Key=value", blanks around "=" allowed), or nothing.
+std::optional<std::string> KeyValue(const std::string& text, const std::string& key)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        std::string name = line.substr(0, equals);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        if (name != key)
+            continue;
+        std::string value = line.substr(equals + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+            value.erase(value.begin());
+        return value;
+    }
+    return std::nullopt;
+}
+
+// The user turned the program's own entry off (Xfce's "Automatické spuštění aplikací" writes
+// Hidden=true, GNOME's tools X-GNOME-Autostart-enabled=false): that is the user's decision.
+bool TurnedOffByUser(const std::string& text)
+{
+    return KeyValue(text, "Hidden") == "true" || KeyValue(text, "X-GNOME-Autostart-enabled") == "false";
 }
 
 bool HasOwnMark(const std::string& text)
@@ -79,33 +121,57 @@ std::string XdgLoginStart::EntryPath() const
 
 std::string XdgLoginStart::EntryText() const
 {
-    // A value cannot hold a line end, and a relative path would not find the program at login.
-    if (executable_.empty() || executable_.front() != '/' || executable_.find_first_of("\r\n") != std::string::npos)
+    // A relative path would not find the program at login.
+    if (!FitsAnEntry(executable_))
         return std::string();
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Tavenor\n"
            "Comment=Spustí Tavenor po přihlášení, protože čeká uložený alarm. Tavenor tento soubor smaže, "
            "až žádný alarm čekat nebude.\n"
-           "Exec=" + ExecValue(executable_) + "\n"
+           "Exec=" + ExecValue(executable_) + " " + InTrayArgument + "\n"
            "TryExec=" + StringValue(executable_) + "\n"
            "Icon=cz.orvelin.Tavenor\n"
            "Terminal=false\n"
+           "StartupWMClass=" + WindowClass + "\n"
            "X-GNOME-Autostart-enabled=true\n"
            + std::string(OwnEntryMark) + "\n";
+}
+
+std::string XdgLoginStart::Refusal() const
+{
+    if (!FitsAnEntry(executable_))
+        return "cestu k programu nelze zapsat do položky automatického spuštění tak, aby ji desktop spustil "
+               "(obsahuje znak %, tabulátor nebo jiný řídicí znak)";
+    const std::string path = EntryPath();
+    if (path.empty())
+        return std::string();
+    const StoredFile present = ReadStoredFile(path, EntryLimit);
+    if (present.status == ReadStatus::Read && !present.cut && HasOwnMark(present.bytes) && TurnedOffByUser(present.bytes))
+        return "automatické spuštění Tavenoru po přihlášení je vypnuté (" + path + ")";
+    return std::string();
 }
 
 void XdgLoginStart::Enable()
 {
     const std::string path = EntryPath();
-    const std::string text = EntryText();
-    if (path.empty() || text.empty())
+    if (path.empty())
         return;
+    const std::string text = EntryText();
+    if (text.empty()) {
+        // Said once in a run: an entry that no desktop would run is not written.
+        if (!refusalSaid_)
+            std::fprintf(stderr, "Tavenor: alarm se po restartu počítače neobnoví: %s.\n", Refusal().c_str());
+        refusalSaid_ = true;
+        return;
+    }
     const StoredFile present = ReadStoredFile(path, EntryLimit);
     switch (present.status) {
     case ReadStatus::Read:
         if (!HasOwnMark(present.bytes) || present.cut)
             return; // the user's own entry
+        if (TurnedOffByUser(present.bytes))
+            return; // the user's decision stands
         if (present.bytes == text)
             return;
         break;
@@ -126,6 +192,9 @@ void XdgLoginStart::Disable()
         return;
     const StoredFile present = ReadStoredFile(path, EntryLimit);
     if (present.status != ReadStatus::Read || present.cut || !HasOwnMark(present.bytes))
+        return;
+    // An entry the user turned off stays, and with it the user's choice for the next alarm.
+    if (TurnedOffByUser(present.bytes))
         return;
     std::error_code ignored;
     std::filesystem::remove(path, ignored);

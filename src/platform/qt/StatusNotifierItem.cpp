@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
@@ -97,7 +98,11 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QString id, QString 
     connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, &StatusNotifierItem::OnWatcherOwnerChanged);
     bus_.connect(WatcherService, WatcherPath, WatcherInterface, QStringLiteral("StatusNotifierHostRegistered"), this,
                  SLOT(OnHostRegistered()));
-    Register();
+    // Asked of the bus itself, which answers at once: a watcher that is there now gets the item
+    // at once, and until it has answered the icon counts as shown (a start into the tray hides
+    // the window into it).
+    if (bus_.interface() && bus_.interface()->isServiceRegistered(WatcherService))
+        Register();
 }
 
 StatusNotifierItem::~StatusNotifierItem()
@@ -128,6 +133,7 @@ void StatusNotifierItem::OnHostRegistered()
 void StatusNotifierItem::Register()
 {
     const quint64 registration = ++registration_;
+    registering_ = true;
     QDBusMessage call = QDBusMessage::createMethodCall(WatcherService, WatcherPath, WatcherInterface,
                                                        QStringLiteral("RegisterStatusNotifierItem"));
     call << serviceName_;
@@ -136,8 +142,15 @@ void StatusNotifierItem::Register()
     auto* pending = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this, registration](QDBusPendingCallWatcher* done) {
         done->deleteLater();
-        if (registration != registration_ || done->isError())
+        if (registration != registration_)
             return;
+        if (done->isError()) {
+            const bool was = Shown();
+            registering_ = false;
+            if (was != Shown() && OnShownChanged)
+                OnShownChanged();
+            return;
+        }
         registered_ = true;
         ReadHost();
     });
@@ -163,6 +176,7 @@ void StatusNotifierItem::ReadHost()
 void StatusNotifierItem::SetShown(bool registered, bool hostThere)
 {
     const bool was = Shown();
+    registering_ = false;
     registered_ = registered;
     hostThere_ = hostThere;
     if (was != Shown() && OnShownChanged)

@@ -31,8 +31,9 @@ public:
     StatusNotifierItem(QDBusConnection bus, QString id, QString title, std::function<std::vector<QAction*>()> actions);
     ~StatusNotifierItem() override;
 
-    // Whether a watcher with a panel behind it has taken the item.
-    bool Shown() const { return registered_ && hostThere_; }
+    // Whether a watcher with a panel behind it has taken the item, or is being asked to (the
+    // program's first moments, with the panel already there, count as shown).
+    bool Shown() const { return registering_ || (registered_ && hostThere_); }
     // Called when Shown changes.
     std::function<void()> OnShownChanged;
     // A panel without menus of its own asks the program to show its menu at this place.
@@ -66,6 +67,7 @@ private:
     QIcon icon_;
     QString toolTipText_;
     QString label_;
+    bool registering_ = false;
     bool registered_ = false;
     bool hostThere_ = false;
     // Answers to a registration with a watcher that has gone since are let go.

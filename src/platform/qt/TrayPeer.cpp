@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -66,16 +65,14 @@ TrayPeer::TrayPeer(tray::TCoolTrayIcon& icon) : model_(icon)
     item_ = std::make_unique<StatusNotifierItem>(bus, QGuiApplication::desktopFileName(), QStringLiteral("Tavenor"),
                                                  [this] { return ItemActions(); });
     item_->SetIcon(picture_);
-    item_->OnShownChanged = [this] { ChooseIcon(false); };
+    item_->OnShownChanged = [this] { ChooseIcon(); };
     item_->OnContextMenu = [this](QPoint at) {
         RebuildMenu();
         menu_.popup(at);
     };
     // Qt takes a StatusNotifierItem of its own for the icon where a watcher is there when the
     // icon is made: the XEmbed icon is made only where none is, and ours is the only one.
-    const bool watcherThere = bus.isConnected() && bus.interface() &&
-                              bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
-    ChooseIcon(watcherThere);
+    ChooseIcon();
     RebuildMenu();
     Update(vcl::Property::Hint);
     Update(vcl::Property::Caption);
@@ -96,9 +93,9 @@ TrayPeer::~TrayPeer()
         menu_.removeAction(action);
 }
 
-void TrayPeer::ChooseIcon(bool watcherThere)
+void TrayPeer::ChooseIcon()
 {
-    const bool wanted = EmbeddingPossible() && !item_->Shown() && !watcherThere;
+    const bool wanted = EmbeddingPossible() && !item_->Shown();
     if (wanted == bool(embedded_))
         return;
     if (!wanted) {

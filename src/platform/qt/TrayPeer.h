@@ -46,7 +46,7 @@ private:
     std::vector<QAction*> ItemActions() const;
     // The XEmbed icon exists exactly while it is the way to a tray: on X11, with no
     // StatusNotifierItem shown.
-    void ChooseIcon(bool watcherThere);
+    void ChooseIcon();
 
     tray::TCoolTrayIcon& model_;
     QMenu menu_;

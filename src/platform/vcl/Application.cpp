@@ -44,7 +44,11 @@ void TApplication::ForgetForm(TForm* form)
 
 void TApplication::BeginRun()
 {
-    if (mainForm_)
+    if (!mainForm_)
+        return;
+    if (mainFormShow_ == MainFormShow::Minimized)
+        mainForm_->ShowMinimized();
+    else
         mainForm_->Show();
 }
 

@@ -45,6 +45,10 @@ public:
 
     // Shows the main form and runs the message loop until Terminate.
     void Run();
+    // How Run shows the main form: shown, or minimized from the start, so that no window comes up
+    // on the screen first.
+    enum class MainFormShow { Normal, Minimized };
+    void SetMainFormShow(MainFormShow show) { mainFormShow_ = show; }
     // Shows the main form; Run without the loop, for a driver that runs the loop itself.
     void BeginRun();
     // Ends the message loop once the running event has returned.
@@ -104,6 +108,7 @@ private:
     std::string title_;
     std::vector<std::unique_ptr<TForm>> forms_;
     TForm* mainForm_ = nullptr;
+    MainFormShow mainFormShow_ = MainFormShow::Normal;
     bool terminated_ = false;
     bool minimized_ = false;
     bool unattended_ = false;

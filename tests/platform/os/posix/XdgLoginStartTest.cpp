@@ -37,10 +37,11 @@ TEST_F(XdgLoginStartTest, TheEntryStartsTheExecutableAndIsMarkedAsTheProgramsOwn
                        "Name=Tavenor\n"
                        "Comment=Spustí Tavenor po přihlášení, protože čeká uložený alarm. Tavenor tento soubor "
                        "smaže, až žádný alarm čekat nebude.\n"
-                       "Exec=\"/opt/Tavenor/bin/tavenor\"\n"
+                       "Exec=\"/opt/Tavenor/bin/tavenor\" --v-liste\n"
                        "TryExec=/opt/Tavenor/bin/tavenor\n"
                        "Icon=cz.orvelin.Tavenor\n"
                        "Terminal=false\n"
+                       "StartupWMClass=tavenor\n"
                        "X-GNOME-Autostart-enabled=true\n"
                        "X-Tavenor-Saved-Alarm=true\n");
 
@@ -65,12 +66,10 @@ TEST_F(XdgLoginStartTest, AnExecutablePathIsQuotedAndEscapedAsTheEntryRulesSay)
         const char* exec;
         const char* tryExec;
     } cases[] = {
-        {"a blank and a Czech name", "/home/eva/Moje programy/tavenor", "Exec=\"/home/eva/Moje programy/tavenor\"",
-         "TryExec=/home/eva/Moje programy/tavenor"},
+        {"a blank and a Czech name", "/home/eva/Moje programy/tavenor",
+         "Exec=\"/home/eva/Moje programy/tavenor\" --v-liste", "TryExec=/home/eva/Moje programy/tavenor"},
         {"quote, dollar, backquote and backslash", "/tmp/a\"b$c`d\\e/tavenor",
-         "Exec=\"/tmp/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/tavenor\"", "TryExec=/tmp/a\"b$c`d\\\\e/tavenor"},
-        {"a percent sign is no field code", "/tmp/100%/tavenor", "Exec=\"/tmp/100%%/tavenor\"",
-         "TryExec=/tmp/100%/tavenor"},
+         "Exec=\"/tmp/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e/tavenor\" --v-liste", "TryExec=/tmp/a\"b$c`d\\\\e/tavenor"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,10 +77,62 @@ TEST_F(XdgLoginStartTest, AnExecutablePathIsQuotedAndEscapedAsTheEntryRulesSay)
         EXPECT_NE(text.find(std::string("\n") + c.exec + "\n"), std::string::npos) << text;
         EXPECT_NE(text.find(std::string("\n") + c.tryExec + "\n"), std::string::npos) << text;
     }
-    EXPECT_EQ(XdgLoginStart("/tmp/line\nend", Autostart()).EntryText(), "") << "a line end cannot be written";
-    EXPECT_EQ(XdgLoginStart("relative/tavenor", Autostart()).EntryText(), "") << "nor a relative path";
-    XdgLoginStart("/tmp/line\nend", Autostart()).Enable();
-    EXPECT_FALSE(std::filesystem::exists(Entry()));
+    EXPECT_EQ(XdgLoginStart("/opt/tavenor", Autostart()).Refusal(), "") << "nothing stands in the way";
+}
+
+TEST_F(XdgLoginStartTest, APathNoDesktopWouldReadBackGetsNoEntryAndSaysWhy)
+{
+    // GLib reads Exec's first argument back as a file name: a doubled "%" names no file, a raw
+    // control character is a fault of the entry, and a key file is UTF-8.
+    const struct {
+        const char* name;
+        std::string executable;
+    } cases[] = {
+        {"a percent sign", "/tmp/100%/tavenor"},
+        {"a tab", "/tmp/tab\there/tavenor"},
+        {"a line end", "/tmp/line\nend"},
+        {"not UTF-8", "/tmp/\xC8" "esk\xE9/tavenor"},
+        {"a relative path", "relative/tavenor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XdgLoginStart start(c.executable, Autostart());
+        EXPECT_EQ(start.EntryText(), "");
+        EXPECT_NE(start.Refusal().find("cestu k programu nelze zapsat"), std::string::npos) << start.Refusal();
+        start.Enable();
+        EXPECT_FALSE(std::filesystem::exists(Entry()));
+    }
+}
+
+TEST_F(XdgLoginStartTest, TheUsersTurningTheEntryOffIsKept)
+{
+    const struct {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"Xfce's settings", "Hidden=true"},
+        {"GNOME's tools", "X-GNOME-Autostart-enabled=false"},
+        {"blanks around the equals sign", "Hidden = true"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        XdgLoginStart start("/opt/Tavenor/bin/tavenor", Autostart());
+        start.Enable();
+        std::string text = ReadBytes(Entry());
+        // The tool changes the program's own entry: the line goes in, the mark stays.
+        const std::string enabled = "X-GNOME-Autostart-enabled=true\n";
+        text.replace(text.find(enabled), enabled.size(), std::string(c.line) + "\n");
+        WriteBytes(Entry(), text);
+
+        EXPECT_EQ(start.Refusal(), "automatické spuštění Tavenoru po přihlášení je vypnuté (" + Entry() + ")");
+        start.Disable();
+        EXPECT_EQ(ReadBytes(Entry()), text) << "a cancel does not delete the user's choice";
+        start.Enable();
+        EXPECT_EQ(ReadBytes(Entry()), text) << "a new arming does not turn it on again";
+        XdgLoginStart("/usr/bin/tavenor", Autostart()).Enable();
+        EXPECT_EQ(ReadBytes(Entry()), text) << "nor does another copy of the program";
+        std::filesystem::remove(Entry());
+    }
 }
 
 TEST_F(XdgLoginStartTest, AUsersOwnEntryIsNeverChangedOrRemoved)
@@ -99,7 +150,7 @@ TEST_F(XdgLoginStartTest, AUsersOwnEntryIsNeverChangedOrRemoved)
     std::filesystem::remove(Entry());
     XdgLoginStart("/usr/bin/tavenor", Autostart()).Enable();
     start.Enable();
-    EXPECT_NE(ReadBytes(Entry()).find("Exec=\"/opt/Tavenor/bin/tavenor\"\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(Entry()).find("Exec=\"/opt/Tavenor/bin/tavenor\" --v-liste\n"), std::string::npos);
 }
 
 TEST_F(XdgLoginStartTest, AnEntryThatIsALinkIsWrittenThroughAndAFolderInItsPlaceIsLeft)
@@ -113,7 +164,7 @@ TEST_F(XdgLoginStartTest, AnEntryThatIsALinkIsWrittenThroughAndAFolderInItsPlace
     XdgLoginStart start("/opt/Tavenor/bin/tavenor", Autostart());
     start.Enable();
     EXPECT_TRUE(std::filesystem::is_symlink(Entry())) << "the link stays";
-    EXPECT_NE(ReadBytes(target).find("Exec=\"/opt/Tavenor/bin/tavenor\"\n"), std::string::npos)
+    EXPECT_NE(ReadBytes(target).find("Exec=\"/opt/Tavenor/bin/tavenor\" --v-liste\n"), std::string::npos)
         << "the file it points at gets the new entry";
 
     std::filesystem::remove(Entry());
