@@ -7,6 +7,9 @@ reaches it):
   the program: the window stays in its own size and the program runs on, its alarm armed;
 - with no tray, arming minimizes the main window, and a second start brings it back (Wayland
   lets a program minimize its window, not restore it: it is shown anew);
+- "Zobrazit" on the warning's notice brings the dialog in front of a window that covers it and
+  has the focus, when the notification service sends no activation token (as gnome-shell 43
+  does not): the dialog is shown anew, and has the focus;
 - no warning of an X11 tray on the way.
 
     /usr/bin/python3 tests/e2e/wayland_test.py <tavenor executable> <output folder>
@@ -22,6 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Skip, run_scenario, wait_for  # noqa: E402
+from shell_test import NotificationService  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
 # weston's desktop in one colour of its own, so that a window is every pixel not of it.
@@ -179,6 +183,7 @@ def size_kept(weston, what, before):
 def scenario(desktop, executable):
     weston = Weston(desktop)
     try:
+        service = NotificationService(desktop)
         app, main = start(desktop, executable, weston)
         clock = desktop.by_pattern(main, r"\d{1,2}:\d{2}:\d{2}")
         before = weston.maximize_the_one_window("the main window")
@@ -216,6 +221,24 @@ def scenario(desktop, executable):
         check(status.returncode == 0 and "minutka" in status.stdout.lower(),
               "the alarm is still armed: %r %r" % (status.stdout, status.stderr))
         print("maximize on the warning dialog: the program runs on, the alarm armed")
+
+        # A window over the whole output takes the focus; the user clicks "Zobrazit" on the notice,
+        # and the service reports it without an activation token.
+        notify = wait_for("the warning's notice", lambda: service.calls("Notify"), 10)
+        check(notify[-1][6].get("resident") == True, "the notice is resident: %r" % dict(notify[-1][6]))  # noqa: E712
+        cover_env = dict(desktop.env, WAYLAND_DISPLAY=weston.socket)
+        cover_env.pop("DISPLAY", None)
+        cover = desktop._spawn(["weston-fullscreen", "-w", str(OUTPUT_SIZE[0]), "-h", str(OUTPUT_SIZE[1])],
+                               env=cover_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            active = lambda: warning.getState().contains(desktop.atspi.STATE_ACTIVE)  # noqa: E731
+            wait_for("the covering window to take the focus from the dialog", lambda: not active(), 10)
+            service.emit("ActionInvoked", "us", [len(notify), "show"])
+            wait_for("the warning dialog in front with the focus after Zobrazit", active, 10)
+            print("Zobrazit without a token: the dialog came in front of the covering window, with the focus")
+        finally:
+            cover.terminate()
+            cover.wait(5)
         desktop.press(desktop.by_name(warning, "OK", "push button"))
         desktop.gone(app, "Upozornění")
 

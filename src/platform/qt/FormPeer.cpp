@@ -141,11 +141,13 @@ void FormPeer::BringToFront()
     Place();
     ApplyTabOrder();
     restoringByModel_ = true;
-    if (minimizedOnWayland_ && window->isVisible()) {
-        // Wayland lets a client minimize its window but not bring it back: only a window mapped
-        // anew comes out, in front.
+    // Wayland lets a client neither bring back a window it minimized nor raise one without the
+    // compositor's token for the user's click (gnome-shell's notices send none): only a window
+    // mapped anew comes out, in front, and mutter and weston give it the focus.
+    const bool remap = OnWayland() && window->isVisible() &&
+                       (minimizedOnWayland_ || (!window->isActiveWindow() && qEnvironmentVariableIsEmpty("XDG_ACTIVATION_TOKEN")));
+    if (remap)
         window->hide();
-    }
     minimizedOnWayland_ = false;
     if (window->isMinimized())
         window->setWindowState(window->windowState() & ~Qt::WindowMinimized);

@@ -38,6 +38,31 @@ FreedesktopNotices::FreedesktopNotices(const std::string& applicationId, QDBusCo
                  SLOT(OnActivationToken(uint, QString)));
     bus_.connect(QString(), Path, Interface, QStringLiteral("NotificationClosed"), this,
                  SLOT(OnClosed(uint, uint)));
+    AskServerInformation();
+}
+
+void FreedesktopNotices::AskServerInformation()
+{
+    if (!bus_.isConnected())
+        return;
+    // Asked once, without waiting and without starting a service; until the answer comes the
+    // notice offers both ways to its action.
+    QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("GetServerInformation"));
+    call.setAutoStartService(false);
+    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QString, QString, QString, QString> reply = *finished;
+        if (!reply.isError())
+            defaultActionDrawnAsButton_ = DrawsDefaultActionAsButton(reply.argumentAt<0>());
+    });
+}
+
+bool DrawsDefaultActionAsButton(const QString& serverName)
+{
+    // xfce4-notifyd draws the default action as a button of its own, beside the notice's other
+    // buttons: the same action twice would be two identical buttons.
+    return serverName == QLatin1String("Xfce Notify Daemon");
 }
 
 os::DesktopNotices::NoticeId FreedesktopNotices::Show(const os::UrgentNotice& notice, std::function<void()> onAction)
@@ -51,13 +76,19 @@ os::DesktopNotices::NoticeId FreedesktopNotices::Show(const os::UrgentNotice& no
     const QString label = ToQString(notice.actionLabel);
     // A notice that only tells has no action, and no button that would do nothing.
     QStringList actions;
-    if (!label.isEmpty())
+    if (!label.isEmpty() && defaultActionDrawnAsButton_)
+        actions << DefaultAction << label;
+    else if (!label.isEmpty())
         actions << DefaultAction << label << ShowAction << label;
     if (!notice.secondActionLabel.empty())
         actions << SecondAction << ToQString(notice.secondActionLabel);
     QVariantMap hints;
     hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(UrgencyCritical));
     hints.insert(QStringLiteral("desktop-entry"), applicationId_);
+    // A notice with an action stays after the action was chosen (GNOME takes it away otherwise):
+    // it goes when the program takes it back, once what it stands for is over.
+    if (!label.isEmpty())
+        hints.insert(QStringLiteral("resident"), true);
     QDBusMessage call = QDBusMessage::createMethodCall(Service, Path, Interface, QStringLiteral("Notify"));
     call << ToQString(notice.summary) << uint(0) << applicationId_ << ToQString(notice.summary)
          << ToQString(notice.body) << actions << hints
@@ -125,16 +156,25 @@ void FreedesktopNotices::OnActionInvoked(uint serverId, const QString& actionKey
         action = entry->secondAction;
     else if (actionKey == DefaultAction || actionKey == ShowAction)
         action = entry->action;
-    if (action)
-        action();
+    if (!action)
+        return;
+    // gnome-shell sends no activation token before the action: a Wayland compositor then keeps
+    // the window where it is unless it is shown anew (FormPeer). The token, where one came, is
+    // for this action only.
+    if (!tokenCame_.contains(serverId))
+        qunsetenv("XDG_ACTIVATION_TOKEN");
+    tokenCame_.remove(serverId);
+    action();
 }
 
 void FreedesktopNotices::OnActivationToken(uint serverId, const QString& token)
 {
     // On Wayland a window may come to the front only with the compositor's token for the user's
     // click; Qt's Wayland plugin takes it from the environment when the window asks to be active.
-    if (ByServerId(serverId) && !token.isEmpty())
+    if (ByServerId(serverId) && !token.isEmpty()) {
         qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+        tokenCame_.insert(serverId);
+    }
 }
 
 void FreedesktopNotices::OnClosed(uint serverId, uint)

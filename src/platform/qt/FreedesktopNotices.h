@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -14,7 +15,8 @@ namespace qtbackend {
 
 // Urgent notices through the desktop's notification service (org.freedesktop.Notifications on
 // the session bus): urgency critical, never expiring, the program's desktop entry and icon, and
-// the notice's action both as the default action (a click on the notice) and as a button.
+// the notice's action both as the default action (a click on the notice) and as a button (one
+// only where the service draws the default action as a button itself), resident.
 // Does: call the service without waiting for it; take a notice back (CloseNotification) as soon
 // as the service has said its number, also when it is withdrawn before; run the action when the
 // service reports it (ActionInvoked), handing a Wayland activation token to Qt first.
@@ -34,6 +36,8 @@ private slots:
     void OnClosed(uint serverId, uint reason);
 
 private:
+    void AskServerInformation();
+
     struct Entry {
         uint serverId = 0;    // 0 until the service has answered
         bool withdrawn = false;
@@ -47,6 +51,12 @@ private:
     QDBusConnection bus_;
     std::map<NoticeId, Entry> entries_;
     NoticeId lastId_ = 0;
+    bool defaultActionDrawnAsButton_ = false;
+    // The notices whose ActivationToken came before their action.
+    QSet<uint> tokenCame_;
 };
+
+// Whether the notification service of this name draws a notice's default action as a button.
+bool DrawsDefaultActionAsButton(const QString& serverName);
 
 } // namespace qtbackend
