@@ -137,8 +137,15 @@ void WidgetPeer::ApplyFont()
                               kind == vcl::ControlKind::GroupBox || kind == vcl::ControlKind::Form;
     const QColor ink = onBackground ? InkOn(Background(), control_.Font().colour) : MapColour(control_.Font().colour);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            palette.setColor(group, role, ink);
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            // A check box's tick is drawn in the text colour on the box's own base colour, not on
+            // the window's background: it keeps the theme's pair (which a dark theme makes light
+            // on dark), not what it would inherit from the group around it.
+            if (kind == vcl::ControlKind::CheckBox && role == QPalette::Text)
+                palette.setColor(group, role, QApplication::palette(widget_).color(group, role));
+            else
+                palette.setColor(group, role, ink);
+        }
     widget_->setPalette(palette);
 }
 

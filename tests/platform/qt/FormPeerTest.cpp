@@ -56,6 +56,26 @@ TEST_F(FormPeerTest, TheWindowShowsTheModelsClientSizeCaptionAndColour)
     EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(FormPeerTest, ACheckBoxOnTheBlueBackgroundKeepsADarkThemesTickVisible)
+{
+    // A dark theme: light text on dark fields. The check box's label reads on the window's light
+    // blue; its tick is drawn on the box's own dark base and must stay light.
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Base, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    SampleForm* second = nullptr;
+    app->CreateForm(second);
+    second->Show();
+    auto* box = WidgetAs<QCheckBox>(second->CheckBox2);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->palette().color(QPalette::Text), QColor(230, 230, 230)) << "the tick keeps the theme's light text";
+    EXPECT_LT(box->palette().color(QPalette::WindowText).lightness(), 128) << "the label is dark on the light blue";
+    QApplication::setPalette(before);
+}
+
 TEST_F(FormPeerTest, ControlsSitAtTheModelsPlacesWithTheirTexts)
 {
     struct Case {
