@@ -258,7 +258,7 @@ def armed_power_off_then_cancelled(desktop, executable, mocks):
     text = entry_text(desktop)
     print("the autostart entry as written (%s):\n%s" % (entry_path(desktop), text))
     check(text is not None and "X-Tavenor-Saved-Alarm=true\n" in text, "the program's own entry is there")
-    check(exec_argv(text) == [executable], "the entry starts this executable: %r" % exec_argv(text))
+    check(exec_argv(text) == [executable, "--v-liste"], "the entry starts this executable in the tray: %r" % exec_argv(text))
     valid = subprocess.run(["desktop-file-validate", entry_path(desktop)], stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, text=True, timeout=30)
     check(valid.returncode == 0 and not valid.stdout.strip(), "desktop-file-validate passes:\n" + valid.stdout)
