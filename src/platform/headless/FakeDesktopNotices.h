@@ -23,6 +23,9 @@ public:
 
     NoticeId Show(const os::UrgentNotice& notice, std::function<void()> onAction) override;
     void Withdraw(NoticeId id) override;
+    bool Reachable() const override { return reachable; }
+    // Whether the fake desktop shows notices.
+    bool reachable = true;
 
     const std::vector<Shown>& Notices() const { return shown_; }
     // The notices not withdrawn yet.

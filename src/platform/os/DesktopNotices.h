@@ -36,6 +36,9 @@ public:
     // Takes the notice back from the desktop; an id withdrawn already, or that the desktop has
     // closed, is ignored.
     virtual void Withdraw(NoticeId id) = 0;
+    // Whether the desktop shows notices now (a notification service runs), so that what must be
+    // told is told some other way where it does not.
+    virtual bool Reachable() const = 0;
 };
 
 void InstallDesktopNotices(DesktopNotices* notices);

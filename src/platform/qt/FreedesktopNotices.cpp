@@ -1,5 +1,6 @@
 #include "platform/qt/FreedesktopNotices.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -128,6 +129,12 @@ void FreedesktopNotices::Withdraw(NoticeId id)
     }
     Close(entry->second.serverId);
     entries_.erase(entry);
+}
+
+bool FreedesktopNotices::Reachable() const
+{
+    // The bus itself answers, at once; the service is never started for the question.
+    return bus_.isConnected() && bus_.interface() && bus_.interface()->isServiceRegistered(Service);
 }
 
 void FreedesktopNotices::Close(uint serverId)

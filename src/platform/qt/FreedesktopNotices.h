@@ -29,6 +29,7 @@ public:
 
     NoticeId Show(const os::UrgentNotice& notice, std::function<void()> onAction) override;
     void Withdraw(NoticeId id) override;
+    bool Reachable() const override;
 
 private slots:
     void OnActionInvoked(uint serverId, const QString& actionKey);

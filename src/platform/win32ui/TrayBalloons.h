@@ -16,6 +16,8 @@ class TrayBalloons : public os::DesktopNotices {
 public:
     NoticeId Show(const os::UrgentNotice& notice, std::function<void()> onAction) override;
     void Withdraw(NoticeId id) override;
+    // While the program has its tray icon.
+    bool Reachable() const override { return tray_ != nullptr; }
 
     // The icon the balloons belong to (the tray peer tells when it comes and goes).
     void SetTray(TrayPeer* tray);
