@@ -132,6 +132,7 @@ def notification_scenario(desktop, executable):
     check(list(actions) == ["default", "Zobrazit", "show", "Zobrazit", "second", "Odložit o 5 minut"],
           "the actions are Zobrazit and the postpone: %r" % list(actions))
     check(int(hints.get("urgency", -1)) == 2, "the urgency is critical: %r" % dict(hints))
+    check(bool(hints.get("resident", False)), "the notice stays after its action: %r" % dict(hints))
     check(str(hints.get("desktop-entry")) == "cz.orvelin.Tavenor", "the desktop entry is named: %r" % dict(hints))
     check(int(timeout) == 0, "a critical notice does not expire: %d" % int(timeout))
     check(int(replaces) == 0, "a new notice replaces none")
@@ -158,7 +159,7 @@ def notification_scenario(desktop, executable):
     check(len(service.calls("Notify")) == 1, "and sends no other")
     desktop.program.terminate()
     desktop.program.wait(10)
-    return []
+    return service
 
 
 class TrayItem:
@@ -191,10 +192,13 @@ class TrayItem:
         """The label beside the icon, where a panel shows one (GNOME's AppIndicator extension)."""
         return str(self.prop("XAyatanaLabel"))
 
-    def menu_items(self):
-        """The menu's items in order: (id, label, visible, separator)."""
+    def menu_items(self, about_to_show=True):
+        """The menu's items in order: (id, label, visible, separator); read as a panel reads them
+        before it opens the menu (AboutToShow first), or, with about_to_show False, as the layout
+        stands."""
         menu = self.bus.get_object(self.service, self.prop("Menu"))
-        menu.AboutToShow(0, dbus_interface=self.MENU)
+        if about_to_show:
+            menu.AboutToShow(0, dbus_interface=self.MENU)
         _, (root_id, root_props, children) = menu.GetLayout(0, -1, [], dbus_interface=self.MENU)
         items = []
         for child in children:
@@ -203,8 +207,13 @@ class TrayItem:
                           bool(props.get("visible", True)), str(props.get("type", "")) == "separator"))
         return items
 
-    def shown_labels(self):
-        return [("-" if separator else label) for _, label, visible, separator in self.menu_items() if visible]
+    def shown_labels(self, about_to_show=True):
+        return [("-" if separator else label) for _, label, visible, separator in self.menu_items(about_to_show)
+                if visible]
+
+    def needs_update_before_showing(self):
+        menu = self.bus.get_object(self.service, self.prop("Menu"))
+        return bool(menu.AboutToShow(0, dbus_interface=self.MENU))
 
     def choose(self, label):
         menu = self.bus.get_object(self.service, self.prop("Menu"))
@@ -306,8 +315,12 @@ def status_notifier_scenario(desktop, executable):
     label = wait_for("the countdown beside the icon", lambda: re.fullmatch(r"\d+:\d{2}:\d{2}", tray.label()), 5,
                      describe=lambda: "the label reads %r" % tray.label())
     print("label: %r" % label.group(0))
-    armed_menu = tray.shown_labels()
+    # The layout is whole before the panel opens the menu: a panel that draws it at once (Xfce's)
+    # shows every item the first time.
+    armed_menu = tray.shown_labels(about_to_show=False)
     check(armed_menu[:2] == ["Obnovit", "Zrušit alarm"], "armed: Obnovit and Zrušit alarm lead the menu: %r" % armed_menu)
+    check(not tray.needs_update_before_showing() and tray.shown_labels() == armed_menu,
+          "opening the menu changes nothing in it: %r" % tray.shown_labels())
 
     tray.choose("Obnovit")
     wait_for("the main window back after Obnovit", lambda: desktop.showing(main), 10)
@@ -339,8 +352,30 @@ def status_notifier_scenario(desktop, executable):
     return []
 
 
+def xfce_notifyd_scenario(desktop, executable, service):
+    """xfce4-notifyd draws a notice's default action as a button of its own: the notice then has
+    one "Zobrazit" button, not two identical ones."""
+    service.mock.AddMethod(NOTIFICATIONS, "GetServerInformation", "", "ssss",
+                           'ret = ("Xfce Notify Daemon", "Xfce", "0.8.2", "1.2")')
+    before = len(service.calls("Notify"))
+    desktop.run_program(executable)
+    app = desktop.application()
+    main = desktop.window(app, MAIN, timeout=30)
+    wait_for("the program to ask the service who it is", lambda: service.calls("GetServerInformation"), 10)
+    arm_timer_with_warning(desktop, main, 40, 35)
+    desktop.window(app, "Upozornění", timeout=15)
+    notify = wait_for("the notice's Notify call", lambda: service.calls("Notify")[before:], 10)
+    actions = [str(a) for a in notify[0][5]]
+    check(actions[:2] == ["default", "Zobrazit"] and actions.count("Zobrazit") == 1 and "show" not in actions,
+          "one Zobrazit for xfce4-notifyd: %r" % actions)
+    print("xfce4-notifyd: the notice's actions are %r" % actions)
+    desktop.program.terminate()
+    desktop.program.wait(10)
+
+
 def scenario(desktop, executable):
-    notification_scenario(desktop, executable)
+    service = notification_scenario(desktop, executable)
+    xfce_notifyd_scenario(desktop, executable, service)
     return status_notifier_scenario(desktop, executable)
 
 
