@@ -72,7 +72,7 @@ void AlarmEngine::FireAlarm()
     // finds it a day ahead.
     RearmRepeat();
     // Before anything can wait or the power goes: a fired alarm must not fire again after a crash.
-    host_.AlarmChanged();
+    changes_.AlarmChanged(AlarmChange::Fired);
     if (!record_.AlarmSound.empty()) {
         try {
             host_.PlayAlarmSound(record_.AlarmSound);
@@ -146,7 +146,7 @@ void AlarmEngine::WarnLatePowerAlarm(TDateTime now)
     const TDateTime lead = LateWarningLead(record_.WarningLead);
     record_.AlarmAt = now + lead;
     // The saved alarm clock keeps the new instant, before the warning waits.
-    host_.AlarmChanged();
+    changes_.AlarmChanged(AlarmChange::MovedLate);
     // A warning still open from before the sleep counts down from the wrong moment: it makes way
     // for the new one, which counts down from the full lead.
     host_.HideWarning();
@@ -186,7 +186,7 @@ void AlarmEngine::Disarm()
     record_.WarningPending = false;
     record_.Repeat = {};
     host_.HideWarning();
-    host_.AlarmChanged();
+    changes_.AlarmChanged(AlarmChange::Cancelled);
 }
 
 void AlarmEngine::Arm(const ArmingFields& fields, ArmingHost& arming)
@@ -195,11 +195,11 @@ void AlarmEngine::Arm(const ArmingFields& fields, ArmingHost& arming)
         ArmAlarm(fields, record_, arming);
     } catch (...) {
         NoteArming();
-        host_.AlarmChanged();
+        changes_.AlarmChanged(AlarmChange::Armed);
         throw;
     }
     NoteArming();
-    host_.AlarmChanged();
+    changes_.AlarmChanged(AlarmChange::Armed);
 }
 
 bool AlarmEngine::CancelFromWarning(const std::function<int()>& ask)
@@ -214,7 +214,7 @@ bool AlarmEngine::CancelFromWarning(const std::function<int()>& ask)
         return true;
     host_.SetCancelled(1);
     host_.SetCancelItemVisible(false);
-    host_.AlarmChanged();
+    changes_.AlarmChanged(AlarmChange::CancelledInWarning);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/AlarmChanges.h"
 #include "app/AlarmHost.h"
 #include "app/AlarmRecord.h"
 #include "app/Arming.h"
@@ -18,7 +19,11 @@ namespace tavenor {
 // warning.
 class AlarmEngine {
 public:
-    AlarmEngine(AlarmRecord& record, AlarmHost& host) : record_(record), host_(host) {}
+    // Each change of the alarm is told to `changes`, which reacts (store, holds, announce).
+    AlarmEngine(AlarmRecord& record, AlarmHost& host, AlarmChanges& changes)
+        : record_(record), host_(host), changes_(changes)
+    {
+    }
 
     // One tick: the calendar, then (armed and not cancelled) fire or warn, last the tray hint.
     void Tick();
@@ -31,8 +36,8 @@ public:
     // a jump of the clock before this moment does not concern it.
     void NoteArming();
 
-    // Arming with the fields (ArmAlarm), then the saved alarm and the tick follow what it
-    // changed, also when a step after the arming itself fails and throws.
+    // Arming with the fields (ArmAlarm), then the change is told, also when a step after the
+    // arming itself fails and throws.
     void Arm(const ArmingFields& fields, ArmingHost& arming);
 
     // Moves the armed alarm later by `by` (see Postpone.h); the warning comes again where its lead
@@ -60,6 +65,7 @@ private:
 
     AlarmRecord& record_;
     AlarmHost& host_;
+    AlarmChanges& changes_;
     WallClockWatch wallClock_;
     TDateTime seenArmedAt_ = 0;
 };

@@ -6,7 +6,8 @@
 
 namespace tavenor {
 
-// What the alarm engine needs of the windows. The main window implements it; tests can fake it.
+// What the alarm engine and the alarm's keeper need of the windows. The main window implements
+// it; tests can fake it.
 class AlarmHost {
 public:
     virtual ~AlarmHost() = default;
@@ -36,8 +37,8 @@ public:
     virtual void HideWarning() = 0;
     virtual void SetTrayHint(const std::string& hint) = 0;
 
-    // Firing or a cancel has changed the alarm: the saved alarm is to follow it now.
-    virtual void AlarmChanged() = 0;
+    // What the main window's tick shows and when it next comes are to follow the alarm at once.
+    virtual void TickSoon() = 0;
 
     // `Cancelled`, kept in the main window's Tag.
     virtual int Cancelled() = 0;

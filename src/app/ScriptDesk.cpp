@@ -183,7 +183,7 @@ void ScriptDesk::PutBack(const AttemptState& before)
 {
     // The saved alarm has followed the attempt's changes (arming's last step): it follows them back.
     if (before.PutBack(record_))
-        host_.AlarmChanged();
+        changes_.AlarmChanged(AlarmChange::ArmingUndone);
 }
 
 os::ScriptReply ScriptDesk::Cancel()

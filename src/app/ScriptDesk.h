@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/AlarmChanges.h"
 #include "app/AlarmEngine.h"
 #include "app/AlarmHost.h"
 #include "app/AlarmRecord.h"
@@ -22,9 +23,10 @@ struct AttemptState;
 // Does not: parse command lines, or know the channel the requests come over.
 class ScriptDesk : public os::ScriptServer {
 public:
-    // `windows` is the main window as arming's host, `host` as the alarm engine's.
-    ScriptDesk(AlarmRecord& record, AlarmEngine& engine, AlarmHost& host, ArmingHost& windows)
-        : record_(record), engine_(engine), host_(host), windows_(windows)
+    // `windows` is the main window as arming's host, `host` as the alarm engine's; `changes`
+    // hears of what a refused request takes back.
+    ScriptDesk(AlarmRecord& record, AlarmEngine& engine, AlarmHost& host, ArmingHost& windows, AlarmChanges& changes)
+        : record_(record), engine_(engine), host_(host), windows_(windows), changes_(changes)
     {
     }
     ~ScriptDesk() override;
@@ -53,6 +55,7 @@ private:
     AlarmEngine& engine_;
     AlarmHost& host_;
     ArmingHost& windows_;
+    AlarmChanges& changes_;
     std::string dateSeparator_;
     bool open_ = false;
     bool arming_ = false;

@@ -85,9 +85,6 @@ TForm1::TForm1(vcl::TComponent* owner) : TForm(owner)
     const std::string today = sysutils::DateToStr(sysutils::Now());
     e.SetText(today.size() >= 5 ? today.substr(today.size() - 5, 1) : std::string());
 
-    registry_ = std::make_unique<os::TRegistry>();
-    savedAlarm_ = std::make_unique<SavedAlarm>(*registry_);
-
     FormCreate();
 }
 

@@ -4,10 +4,9 @@
 
 #include "app/AlarmEngine.h"
 #include "app/AlarmHost.h"
+#include "app/AlarmKeeper.h"
 #include "app/AlarmRecord.h"
-#include "app/AlarmSafeguards.h"
 #include "app/Arming.h"
-#include "app/ScriptDesk.h"
 #include "platform/media/MediaPlayer.h"
 #include "platform/os/Registry.h"
 #include "platform/tray/CoolTrayIcon.h"
@@ -26,14 +25,13 @@
 #include "power/PowerActions.h"
 #include "store/ColourScheme.h"
 #include "store/FirstShow.h"
-#include "store/SavedAlarm.h"
 
 namespace tavenor {
 
 // The main window: the clock and calendar line, the alarm's fields with their editing rules, the
-// colour list and the three buttons, the tray icon with its menu, and the alarm record with the
-// tick. It is the host of the subsystems below it: they reach the windows only through the
-// interfaces it implements here.
+// colour list and the three buttons, the tray icon with its menu, and the tick. The alarm itself
+// (record, engine, saved alarm, holds, scripts) is the keeper's, which the window asks; the
+// subsystems below reach the windows only through the interfaces it implements here.
 // Its handlers live in several files by concern: Tavenor.cpp (design and the wiring of events),
 // TavenorFields.cpp (editing rules), TavenorAlarm.cpp (tick, arming, hosts), TavenorStore.cpp
 // (first show and close), TavenorColour.cpp (the colour scheme), TavenorTray.cpp (the tray menu,
@@ -91,8 +89,9 @@ public:
         Odhlsituivatele1{this}, Aktivovatspornreim1{this}, Hybernace1{this}, N2{this}, Oaplikaci1{this}, Konec1{this};
     tray::TCoolTrayIcon ikona{this};
 
-    AlarmRecord& Record() { return record_; }
-    AlarmEngine& Engine() { return engine_; }
+    AlarmKeeper& Keeper() { return keeper_; }
+    AlarmRecord& Record() { return keeper_.Record(); }
+    AlarmEngine& Engine() { return keeper_.Engine(); }
 
     // The run starts in the tray (minimized where there is none): the window shows first
     // minimized, so it never comes up, and hides into the tray once the first show has restored
@@ -161,7 +160,7 @@ private:
     std::string WarningSentenceShown() override;
     void BringWarningToFront() override;
     void SetTrayHint(const std::string& hint) override;
-    void AlarmChanged() override;
+    void TickSoon() override { Timer1.TickSoon(); }
     int Cancelled() override { return Tag(); }
     void SetCancelled(int cancelled) override { SetTag(cancelled); }
     // ArmingHost
@@ -186,17 +185,9 @@ private:
     void SetMainColour(vcl::TColor colour) override { SetColour(colour); }
     void SpreadColour() override;
 
-    // The system's holds (sleep, wake, start at login) follow the alarm and the saved alarm.
-    void FollowAlarmInSystem();
-
-    AlarmRecord record_;
-    AlarmEngine engine_{record_, *this};
-    ScriptDesk scriptDesk_{record_, engine_, *this, *this};
-    std::unique_ptr<os::TRegistry> registry_;
-    std::unique_ptr<SavedAlarm> savedAlarm_;
     bool startInTray_ = false;
     // Last, so that it lets go of the system's holds first when the window goes.
-    AlarmSafeguards safeguards_;
+    AlarmKeeper keeper_{*this, *this};
 };
 
 extern TForm1* Form1;

@@ -20,13 +20,13 @@ void TForm1::FormCreate()
     // Each line reads the clock anew, as in every tick.
     Label1.SetCaption(sysutils::TimeToStr(Now()));
     Label2.SetCaption(DateLine(Now()));
-    record_.AlarmAt = Now();
+    Record().AlarmAt = Now();
     BitBtn2.SetTag(2); // the first show is still to come
 }
 
 void TForm1::Timer1Timer()
 {
-    engine_.Tick();
+    Engine().Tick();
     // The tick may have fired, warned or waited: the next one is set from what holds now.
     Timer1.Reschedule();
 }
@@ -35,11 +35,12 @@ vcl::TTimer::Delay TForm1::NextTick()
 {
     TickView view;
     view.windowShown = Visible();
-    view.armed = record_.Armed;
+    const AlarmRecord& record = keeper_.Record();
+    view.armed = record.Armed;
     view.cancelled = Cancelled() != 0;
-    view.warningPending = record_.WarningPending;
-    view.alarmAt = record_.AlarmAt;
-    view.warningLead = record_.WarningLead;
+    view.warningPending = record.WarningPending;
+    view.alarmAt = record.AlarmAt;
+    view.warningLead = record.WarningLead;
     return NextTickIn(view, Now());
 }
 
@@ -115,7 +116,7 @@ void TForm1::SetTrayHint(const std::string& hint)
 
 void TForm1::Zruitalarm1Click()
 {
-    engine_.CancelFromTray();
+    Engine().CancelFromTray();
 }
 
 ArmingFields TForm1::ReadArmingFields()
@@ -143,7 +144,7 @@ ArmingFields TForm1::ReadArmingFields()
 
 void TForm1::BitBtn1Click()
 {
-    engine_.Arm(ReadArmingFields(), *this);
+    keeper_.ArmFromWindow(ReadArmingFields());
 }
 
 void TForm1::ShowArmingBox(const std::string& text, const std::string& caption)

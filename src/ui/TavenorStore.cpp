@@ -41,21 +41,8 @@ void TForm1::LoadNameDays()
 
 void TForm1::RestoreSavedAlarm()
 {
-    // Scripts' requests wait for this step, so that a restored alarm never replaces a requested
-    // one; they are let in also when the restore fails, so that they do not wait for ever.
-    bool restored = false;
-    try {
-        restored = savedAlarm_->RestoreAlarm(record_, [](const std::string& lead) { Form2->Edit1.SetText(lead); });
-    } catch (...) {
-        scriptDesk_.Open(e.Text());
-        throw;
-    }
-    // A restored alarm can be cancelled from the tray as one armed in this run; the window stays
-    // shown and the fields show the present.
-    if (restored)
-        SetCancelItemVisible(true);
-    FollowAlarmInSystem();
-    scriptDesk_.Open(e.Text());
+    // The window stays shown and the fields show the present.
+    keeper_.Restore([](const std::string& lead) { Form2->Edit1.SetText(lead); }, e.Text());
 }
 
 void TForm1::FillTimeAndDateFields(int& day, int& month)
@@ -89,29 +76,10 @@ void TForm1::FocusFirstField()
     Edit1.SetFocus();
 }
 
-void TForm1::AlarmChanged()
-{
-    // What the tick shows and when it next comes follow the alarm at once (the hint, also of a
-    // hidden window with nothing armed any more), before the store, which may fail.
-    Timer1.TickSoon();
-    const std::optional<MirrorFailure> failure = savedAlarm_->MirrorAlarm(record_, Cancelled());
-    FollowAlarmInSystem();
-    scriptDesk_.Announce();
-    // After the announcement: a script hears of the change without waiting for the box's OK.
-    if (failure)
-        vcl::MessageBoxA(this, MirrorFailureText(*failure), MirrorFailureCaption, vcl::MB_ICONWARNING);
-}
-
-void TForm1::FollowAlarmInSystem()
-{
-    safeguards_.Follow(SafeguardsFor(record_, Cancelled(), savedAlarm_->KeepsPendingAlarm(), Now()));
-}
-
 void TForm1::FormClose(vcl::TCloseAction&)
 {
-    if (savedAlarm_->StoreAlarm(record_, Cancelled()) == SavedAlarm::StoreResult::KeyNotOpened)
+    if (keeper_.StoreAtClose() == SavedAlarm::StoreResult::KeyNotOpened)
         vcl::ShowMessage("BLA");
-    FollowAlarmInSystem();
     tavenor::SaveColour(os::ProgramFilePath(os::ProgramFile::ColourScheme), Form3->Memo1, *this);
 }
 

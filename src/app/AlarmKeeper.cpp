@@ -1,0 +1,91 @@
+#include "app/AlarmKeeper.h"
+
+#include "platform/sysutils/Clock.h"
+#include "platform/vcl/MessageBox.h"
+
+namespace tavenor {
+
+namespace {
+
+using R = Reaction;
+
+// What the tick shows follows at once, before the store, which may fail. The holds follow the
+// store, since the start at login follows what the key now holds. Scripts hear of the change
+// before the failed store's box, which waits for its OK.
+constexpr Reaction EveryChange[] = {R::TickSoon, R::Store, R::FollowHolds, R::Announce, R::TellStoreFailure};
+// A restore has read the key: nothing to store, and no script listens yet.
+constexpr Reaction AfterRestore[] = {R::FollowHolds};
+
+} // namespace
+
+std::span<const Reaction> ReactionsTo(AlarmChange change)
+{
+    switch (change) {
+    case AlarmChange::Armed:
+    case AlarmChange::ArmingUndone:
+    case AlarmChange::Cancelled:
+    case AlarmChange::CancelledInWarning:
+    case AlarmChange::Fired:
+    case AlarmChange::MovedLate: return EveryChange;
+    case AlarmChange::Restored: return AfterRestore;
+    }
+    return EveryChange;
+}
+
+AlarmKeeper::AlarmKeeper(AlarmHost& window, ArmingHost& arming)
+    : window_(window), arming_(arming), registry_(std::make_unique<os::TRegistry>()), savedAlarm_(*registry_)
+{
+}
+
+AlarmKeeper::~AlarmKeeper() = default;
+
+void AlarmKeeper::AlarmChanged(AlarmChange change)
+{
+    std::optional<MirrorFailure> failure;
+    for (const Reaction step : ReactionsTo(change)) {
+        switch (step) {
+        case Reaction::TickSoon: window_.TickSoon(); break;
+        case Reaction::Store: failure = savedAlarm_.MirrorAlarm(record_, window_.Cancelled()); break;
+        case Reaction::FollowHolds: FollowHolds(); break;
+        case Reaction::Announce: desk_.Announce(); break;
+        case Reaction::TellStoreFailure:
+            if (failure)
+                window_.ShowMainBox(MirrorFailureText(*failure), MirrorFailureCaption, vcl::MB_ICONWARNING);
+            break;
+        }
+    }
+}
+
+void AlarmKeeper::FollowHolds()
+{
+    safeguards_.Follow(
+        SafeguardsFor(record_, window_.Cancelled(), savedAlarm_.KeepsPendingAlarm(), sysutils::Now()));
+}
+
+void AlarmKeeper::Restore(const std::function<void(const std::string&)>& setLeadText,
+                          const std::string& dateSeparator)
+{
+    // Scripts' requests wait for this step, so that a restored alarm never replaces a requested
+    // one.
+    bool restored = false;
+    try {
+        restored = savedAlarm_.RestoreAlarm(record_, setLeadText);
+    } catch (...) {
+        desk_.Open(dateSeparator);
+        throw;
+    }
+    // A restored alarm can be cancelled from the tray as one armed in this run.
+    if (restored)
+        window_.SetCancelItemVisible(true);
+    AlarmChanged(AlarmChange::Restored);
+    desk_.Open(dateSeparator);
+}
+
+SavedAlarm::StoreResult AlarmKeeper::StoreAtClose()
+{
+    const SavedAlarm::StoreResult result = savedAlarm_.StoreAlarm(record_, window_.Cancelled());
+    FollowHolds();
+    return result;
+}
+
+} // namespace tavenor
