@@ -117,6 +117,8 @@ public:
     void Release() override { log_.push_back("let sleep"); }
     void Set(sysutils::TDateTime at, const std::string&) override { log_.push_back("wake at " + sysutils::TimeToStr(at)); }
     void Clear() override { log_.push_back("no wake"); }
+    os::WakeStatus Status() const override { return os::WakeStatus::Set; }
+    void OnStatusChange(std::function<void()>) override {}
     void Enable() override { log_.push_back("start at login"); }
     void Disable() override { log_.push_back("no start at login"); }
 
