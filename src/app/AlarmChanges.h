@@ -9,8 +9,10 @@ enum class AlarmChange {
     ArmingUndone,       // a refused script's request took back what its attempt had changed
     Cancelled,          // the tray's "Zrušit alarm", or a script's cancel
     CancelledInWarning, // "Zrušit" in the warning dialog: still armed, but it can no longer fire
-    Fired,              // the alarm's instant came: it is disarmed, before its sound and action
+    Fired,              // the alarm's instant came: disarmed (a repeating budík armed for its next
+                        // day), before its sound and action
     MovedLate,          // a power alarm found late was moved to warn once more first
+    Postponed,          // the armed alarm was moved on ("Odložit", --odlozit)
     Restored,           // the saved alarm was read back at the first show (armed or not)
 };
 

@@ -124,7 +124,7 @@ PostponeOutcome AlarmEngine::Postpone(TDateTime by)
     // The warning open now counts down to the old instant; the new one comes with its own.
     host_.HideWarning();
     host_.SetWarningLeadText(DateTimeText(record_.WarningLead));
-    host_.AlarmChanged();
+    changes_.AlarmChanged(AlarmChange::Postponed);
     return PostponeOutcome::Postponed;
 }
 

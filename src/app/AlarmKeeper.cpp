@@ -26,7 +26,8 @@ std::span<const Reaction> ReactionsTo(AlarmChange change)
     case AlarmChange::Cancelled:
     case AlarmChange::CancelledInWarning:
     case AlarmChange::Fired:
-    case AlarmChange::MovedLate: return EveryChange;
+    case AlarmChange::MovedLate:
+    case AlarmChange::Postponed: return EveryChange;
     case AlarmChange::Restored: return AfterRestore;
     }
     return EveryChange;

@@ -297,6 +297,9 @@ TEST(AlarmKeeper, EachChangeOfTheAlarmIsFollowedByItsReactionsInOrder)
              w.Keeper().Engine().Tick();
          },
          {"tick", "store Alarm=1", "hold sleep", "wake at 10:36:00", "announce armed", "warning dialog"}},
+        {"a postpone moves the saved alarm, the sleep hold's reason and the wake", armPowerOff,
+         [](KeeperWorld& w) { w.Keeper().Engine().Postpone(5 * sysutils::OneMinute); },
+         {"tick", "store Alarm=1", "hold sleep", "wake at 10:35:00", "announce armed"}},
         {"a store that fails at an arming is told after the announcement",
          [](KeeperWorld& w) { w.store.failing = true; }, armPowerOff,
          {"tick", "store Alarm=1 failed", "hold sleep", "wake at 10:30:00", "announce armed", notSaved}},
