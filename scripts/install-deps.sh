@@ -20,6 +20,8 @@ packages=(
   # the desktop's session: a session manager built on libSM, a window manager for minimizing,
   # Wayland (a headless compositor and Qt's Wayland plugin)
   libsm-dev openbox weston qt6-wayland
+  # a real Xfce session for the desktop check of the sleep hold (tests/desktops/)
+  xfce4-session xfce4-power-manager xfwm4
   # generated sound files for the tests
   sox libsox-fmt-mp3 lame
   # a faked clock for the daylight-saving test
