@@ -84,26 +84,20 @@ int main(int argc, char** argv)
     platform.SetApplicationIcon(os::ProgramFilePath(os::ProgramFile::ApplicationIcon));
     platform.ShowNoticesOnTheDesktop(tavenor::ApplicationId);
     media::GstSoundSystem sound(tavenor::ApplicationId);
-    media::InstallSoundSystem(&sound);
+    os::InstallScope soundInstalled(sound);
     os::LogindPowerService power;
-    os::InstallPowerService(&power);
+    os::InstallScope powerInstalled(power);
     os::InstallScriptChannel(&platform.ScriptRequests());
     // What the system does for the alarm: no sleep while a power action waits, a wake for a
     // budík, a start at login while the saved alarm is pending.
     os::LogindSleepInhibitor sleepInhibitor;
-    os::InstallSleepInhibitor(&sleepInhibitor);
+    os::InstallScope sleepInstalled(sleepInhibitor);
     os::SystemdWakeTimer wakeTimer;
-    os::InstallWakeTimer(&wakeTimer);
+    os::InstallScope wakeInstalled(wakeTimer);
     os::XdgLoginStart loginStart;
-    os::InstallLoginStart(&loginStart);
+    os::InstallScope loginInstalled(loginStart);
 
     const int exitCode = tavenor::RunProgram(line.start);
-
-    os::InstallLoginStart(nullptr);
-    os::InstallWakeTimer(nullptr);
-    os::InstallSleepInhibitor(nullptr);
     os::InstallScriptChannel(nullptr);
-    os::InstallPowerService(nullptr);
-    media::InstallSoundSystem(nullptr);
     return exitCode;
 }

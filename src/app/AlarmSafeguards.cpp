@@ -115,20 +115,20 @@ Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAla
 AlarmSafeguards::~AlarmSafeguards()
 {
     End();
-    if (listenedTimer_ && os::InstalledWakeTimer() == listenedTimer_)
+    if (listenedTimer_ && os::Installed<os::WakeTimer>() == listenedTimer_)
         listenedTimer_->OnStatusChange(nullptr);
 }
 
 void AlarmSafeguards::Follow(const Safeguards& wanted)
 {
-    if (os::SleepInhibitor* inhibitor = os::InstalledSleepInhibitor(); inhibitor && wanted.sleepReason != heldReason_) {
+    if (os::SleepInhibitor* inhibitor = os::Installed<os::SleepInhibitor>(); inhibitor && wanted.sleepReason != heldReason_) {
         if (wanted.sleepReason.empty())
             inhibitor->Release();
         else
             inhibitor->Hold(wanted.sleepReason);
         heldReason_ = wanted.sleepReason;
     }
-    if (os::WakeTimer* timer = os::InstalledWakeTimer(); timer && (!wakeAt_ || *wakeAt_ != wanted.wakeAt)) {
+    if (os::WakeTimer* timer = os::Installed<os::WakeTimer>(); timer && (!wakeAt_ || *wakeAt_ != wanted.wakeAt)) {
         if (listenedTimer_ != timer) {
             timer->OnStatusChange([this] { WakeStatusChanged(); });
             listenedTimer_ = timer;
@@ -144,7 +144,7 @@ void AlarmSafeguards::Follow(const Safeguards& wanted)
             timer->Clear();
         WakeStatusChanged();
     }
-    if (os::LoginStart* loginStart = os::InstalledLoginStart(); loginStart && startAtLogin_ != wanted.startAtLogin) {
+    if (os::LoginStart* loginStart = os::Installed<os::LoginStart>(); loginStart && startAtLogin_ != wanted.startAtLogin) {
         if (wanted.startAtLogin)
             loginStart->Enable();
         else
@@ -155,10 +155,10 @@ void AlarmSafeguards::Follow(const Safeguards& wanted)
 
 void AlarmSafeguards::End()
 {
-    if (os::SleepInhibitor* inhibitor = os::InstalledSleepInhibitor(); inhibitor && !heldReason_.empty())
+    if (os::SleepInhibitor* inhibitor = os::Installed<os::SleepInhibitor>(); inhibitor && !heldReason_.empty())
         inhibitor->Release();
     heldReason_.clear();
-    if (os::WakeTimer* timer = os::InstalledWakeTimer(); timer && wakeAt_ && *wakeAt_)
+    if (os::WakeTimer* timer = os::Installed<os::WakeTimer>(); timer && wakeAt_ && *wakeAt_)
         timer->Clear();
     wakeAt_ = std::optional<TDateTime>();
     WithdrawWakeNotice();
@@ -166,12 +166,12 @@ void AlarmSafeguards::End()
 
 void AlarmSafeguards::WakeStatusChanged()
 {
-    os::WakeTimer* timer = os::InstalledWakeTimer();
+    os::WakeTimer* timer = os::Installed<os::WakeTimer>();
     if (!timer || timer != listenedTimer_ || !wakeAt_ || !*wakeAt_ || !TellsAtArming(timer->Status())
         || toldFor_ == wakeFor_)
         return;
     toldFor_ = wakeFor_;
-    if (os::DesktopNotices* notices = os::CurrentDesktopNotices())
+    if (os::DesktopNotices* notices = os::Installed<os::DesktopNotices>())
         wakeNotice_ = notices->Show({"Počítač se k budíku neprobudí",
                                      "Budík na " + WhenText(wakeFor_)
                                          + " zůstává nastaven, ale počítač se k němu sám neprobudí ze spánku: "
@@ -184,7 +184,7 @@ void AlarmSafeguards::WithdrawWakeNotice()
 {
     if (wakeNotice_ == 0)
         return;
-    if (os::DesktopNotices* notices = os::CurrentDesktopNotices())
+    if (os::DesktopNotices* notices = os::Installed<os::DesktopNotices>())
         notices->Withdraw(wakeNotice_);
     wakeNotice_ = 0;
 }

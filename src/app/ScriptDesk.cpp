@@ -220,7 +220,7 @@ os::ScriptMap ScriptDesk::StatusNow() const
     const sysutils::TDateTime now = sysutils::Now();
     os::ScriptMap status = AlarmStatus(record_, host_.Cancelled(), now);
     // A budík that wakes the computer says whether the wake is set, or why not.
-    const os::WakeTimer* timer = os::InstalledWakeTimer();
+    const os::WakeTimer* timer = os::Installed<os::WakeTimer>();
     if (timer && StatusArmed(status) && SafeguardsFor(record_, host_.Cancelled(), false, now).wakeAt)
         if (const char* word = WakeStatusWord(timer->Status()))
             status[answer_key::Probuzeni] = std::string(word);

@@ -377,7 +377,7 @@ os::ScriptMap AlarmStatus(const AlarmRecord& record, int cancelled, sysutils::TD
         status[key::Zvuk] = record.AlarmSound;
     if (!record.WarningSound.empty())
         status[key::ZvukUpozorneni] = record.WarningSound;
-    if (const os::LoginStart* loginStart = os::InstalledLoginStart(); loginStart && record.AtSetTime)
+    if (const os::LoginStart* loginStart = os::Installed<os::LoginStart>(); loginStart && record.AtSetTime)
         if (const std::string refusal = loginStart->Refusal(); !refusal.empty())
             status[key::PoPrihlaseni] = refusal;
     return status;

@@ -66,14 +66,14 @@ os::PowerOutcome RequestOnce(os::PowerRequest request)
     struct Done {
         ~Done() { requestOut = false; }
     } done;
-    return os::CurrentPowerService().Request(request);
+    return os::Required<os::PowerService>().Request(request);
 }
 
 } // namespace
 
 bool EnableShutdownPrivilege()
 {
-    return os::CurrentPowerService().Reachable();
+    return os::Required<os::PowerService>().Reachable();
 }
 
 void RunPowerAction(std::int32_t kind, PowerHost& host)

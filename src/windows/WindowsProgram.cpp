@@ -61,29 +61,23 @@ int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
     os::InstallScriptChannel(&scripts);
     win32ui::Win32Platform platform(instance);
     media::MciSoundSystem sound;
-    media::InstallSoundSystem(&sound);
+    os::InstallScope soundInstalled(sound);
     os::Win32PowerService power(powerCalls);
-    os::InstallPowerService(&power);
+    os::InstallScope powerInstalled(power);
     // The saved alarm in the registry itself; the hive file is the Linux build's.
     os::InstallRegistryStore(os::WindowsRegistryStoreFactory());
     // What the system does for the alarm: no sleep while a power action waits, a wake for a
     // budík, a start at login while the saved alarm is pending.
     os::Win32SleepInhibitor sleepInhibitor;
-    os::InstallSleepInhibitor(&sleepInhibitor);
+    os::InstallScope sleepInstalled(sleepInhibitor);
     os::Win32WakeTimer wakeTimer;
-    os::InstallWakeTimer(&wakeTimer);
+    os::InstallScope wakeInstalled(wakeTimer);
     os::Win32LoginStart loginStart;
-    os::InstallLoginStart(&loginStart);
+    os::InstallScope loginInstalled(loginStart);
 
     const int exitCode = RunProgram();
-
-    os::InstallLoginStart(nullptr);
-    os::InstallWakeTimer(nullptr);
-    os::InstallSleepInhibitor(nullptr);
     os::InstallRegistryStore({});
     os::InstallScriptChannel(nullptr);
-    os::InstallPowerService(nullptr);
-    media::InstallSoundSystem(nullptr);
     return exitCode;
 }
 

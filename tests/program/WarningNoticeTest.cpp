@@ -171,7 +171,7 @@ TEST_F(WarningNoticeTest, ItsActionBringsTheDialogBackToTheFront)
 
 TEST_F(WarningNoticeTest, WithoutADesktopForNoticesTheWarningIsTheSame)
 {
-    os::InstallDesktopNotices(nullptr);
+    os::Install<os::DesktopNotices>(nullptr);
     Start();
     ArmDirectly(DirectAlarm(atNotice, 20200ms, 10s));
     bool opened = false;
@@ -184,7 +184,7 @@ TEST_F(WarningNoticeTest, WithoutADesktopForNoticesTheWarningIsTheSame)
     EXPECT_TRUE(opened);
     EXPECT_TRUE(Form3->Visible()) << "the alarm fires after the warning as ever";
     EXPECT_THAT(platform.notices.Notices(), ::testing::IsEmpty());
-    os::InstallDesktopNotices(&platform.notices);
+    os::Install<os::DesktopNotices>(&platform.notices);
 }
 
 } // namespace

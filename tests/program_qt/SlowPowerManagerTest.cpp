@@ -29,13 +29,13 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(logind_.IsSystemBus()) << "the test talks only to its private bus, never the machine's";
-        os::InstallPowerService(&service_);
+        os::Install<os::PowerService>(&service_);
         QtProgramFixture::SetUp();
     }
     void TearDown() override
     {
         QtProgramFixture::TearDown();
-        os::InstallPowerService(nullptr);
+        os::Install<os::PowerService>(nullptr);
     }
 
     PrivateLogind logind_;

@@ -8,24 +8,24 @@ HeadlessPlatform::HeadlessPlatform()
     vcl::InstallEventLoop(&loop);
     vcl::InstallWidgetSet(&user);
     tray::InstallTrayHost(&user);
-    media::InstallSoundSystem(&sound);
-    os::InstallPowerService(&power);
+    os::Install<media::SoundSystem>(&sound);
+    os::Install<os::PowerService>(&power);
     os::InstallScriptChannel(&scripts);
-    os::InstallSleepInhibitor(&sleepInhibitor);
-    os::InstallWakeTimer(&wakeTimer);
-    os::InstallLoginStart(&loginStart);
-    os::InstallDesktopNotices(&notices);
+    os::Install<os::SleepInhibitor>(&sleepInhibitor);
+    os::Install<os::WakeTimer>(&wakeTimer);
+    os::Install<os::LoginStart>(&loginStart);
+    os::Install<os::DesktopNotices>(&notices);
 }
 
 HeadlessPlatform::~HeadlessPlatform()
 {
     os::InstallScriptChannel(nullptr);
-    os::InstallLoginStart(nullptr);
-    os::InstallWakeTimer(nullptr);
-    os::InstallSleepInhibitor(nullptr);
-    os::InstallDesktopNotices(nullptr);
-    os::InstallPowerService(nullptr);
-    media::InstallSoundSystem(nullptr);
+    os::Install<os::LoginStart>(nullptr);
+    os::Install<os::WakeTimer>(nullptr);
+    os::Install<os::SleepInhibitor>(nullptr);
+    os::Install<os::DesktopNotices>(nullptr);
+    os::Install<os::PowerService>(nullptr);
+    os::Install<media::SoundSystem>(nullptr);
     tray::InstallTrayHost(nullptr);
     vcl::InstallWidgetSet(nullptr);
     vcl::InstallEventLoop(nullptr);
@@ -34,7 +34,7 @@ HeadlessPlatform::~HeadlessPlatform()
 
 void HeadlessPlatform::UsePowerService(os::PowerService* service)
 {
-    os::InstallPowerService(service ? service : &power);
+    os::Install<os::PowerService>(service ? service : &power);
 }
 
 } // namespace headless

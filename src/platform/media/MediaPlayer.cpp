@@ -15,7 +15,7 @@ void TMediaPlayer::Open()
 {
     Close();
     if (!device_)
-        device_ = CurrentSoundSystem().CreateDevice();
+        device_ = os::Required<SoundSystem>().CreateDevice();
     device_->Open(FileName);
     open_ = true;
 }

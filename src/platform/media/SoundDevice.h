@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/Installed.h"
+
 #include <memory>
 #include <string>
 
@@ -21,13 +23,12 @@ public:
 };
 
 // Makes devices; the backend installs one.
+// Found through os::Required<SoundSystem>(): the backend installs one before any player opens a sound.
 class SoundSystem {
 public:
+    using InstalledSeam = SoundSystem;
     virtual ~SoundSystem() = default;
     virtual std::unique_ptr<SoundDevice> CreateDevice() = 0;
 };
-
-void InstallSoundSystem(SoundSystem* system);
-SoundSystem& CurrentSoundSystem();
 
 } // namespace media

@@ -2,25 +2,8 @@
 
 namespace os {
 
-namespace {
-
-// Installed by the backend; not owned.
-DesktopNotices* installedNotices = nullptr;
-
-} // namespace
-
-void InstallDesktopNotices(DesktopNotices* notices)
-{
-    installedNotices = notices;
-}
-
-DesktopNotices* CurrentDesktopNotices()
-{
-    return installedNotices;
-}
-
 ScopedNotice::ScopedNotice(const UrgentNotice& notice, std::function<void()> onAction)
-    : notices_(installedNotices)
+    : notices_(Installed<DesktopNotices>())
 {
     if (notices_)
         id_ = notices_->Show(notice, std::move(onAction));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/Installed.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,8 +27,10 @@ struct UrgentNotice {
 // Does: shows a notice and takes it back; reports the user's choice of its action.
 // Does not: wait for the desktop, report failures, or change anything where no notification
 // service runs (the notice is then simply not seen).
+// Found through Installed<DesktopNotices>(); with none installed the program shows no notice.
 class DesktopNotices {
 public:
+    using InstalledSeam = DesktopNotices;
     using NoticeId = std::uint64_t;
 
     virtual ~DesktopNotices() = default;
@@ -40,10 +44,6 @@ public:
     // told is told some other way where it does not.
     virtual bool Reachable() const = 0;
 };
-
-void InstallDesktopNotices(DesktopNotices* notices);
-// The installed notices; nullptr when none are (the program then shows no notice).
-DesktopNotices* CurrentDesktopNotices();
 
 // A notice for as long as this object lives: shown by the constructor (when notices are
 // installed), withdrawn by the destructor.

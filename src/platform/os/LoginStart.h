@@ -2,13 +2,17 @@
 
 #include <string>
 
+#include "platform/os/Installed.h"
+
 namespace os {
 
 // Starting the running executable at the user's next login, by an entry that is marked as the
 // program's own. A user's own entry for the program is never changed or removed. Failures are not
 // reported: the program then simply is not started at login.
+// Found through Installed<LoginStart>(); with none installed the system is not asked.
 class LoginStart {
 public:
+    using InstalledSeam = LoginStart;
     virtual ~LoginStart() = default;
     // Makes sure the entry is there and starts this executable.
     virtual void Enable() = 0;
@@ -19,9 +23,5 @@ public:
     // nothing stands in the way. (Windows' Run value has nothing that stands in the way.)
     virtual std::string Refusal() const { return std::string(); }
 };
-
-// Installed by the program's main (or a test), not owned; nullptr: the system is not asked.
-void InstallLoginStart(LoginStart* loginStart);
-LoginStart* InstalledLoginStart();
 
 } // namespace os

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/Installed.h"
+
 #include <string>
 
 namespace os {
@@ -34,16 +36,15 @@ struct PowerOutcome {
 // repaints) while the user's input to the windows is held, and the wait is bounded, so that a
 // slow power manager never freezes the program. A request that runs out of time fails with
 // NoReply.
+// Found through Required<PowerService>(): the power actions cannot do without one.
 class PowerService {
 public:
+    using InstalledSeam = PowerService;
     virtual ~PowerService() = default;
     // Whether the power manager can be reached now; asked afresh at each use.
     virtual bool Reachable() = 0;
     // Makes the request; for Standby it returns once the sleep has started or been refused.
     virtual PowerOutcome Request(PowerRequest request) = 0;
 };
-
-void InstallPowerService(PowerService* service);
-PowerService& CurrentPowerService();
 
 } // namespace os

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/Installed.h"
+
 #include <string>
 
 namespace os {
@@ -8,8 +10,10 @@ namespace os {
 // happening. Only sleep: the screen still blanks and locks, and the user's own explicit suspend
 // still wins where the system lets it. Taking or letting go never fails loudly: where the system
 // offers no way to hold off sleep, nothing is held and nothing is said.
+// Found through Installed<SleepInhibitor>(); with none installed the system is not asked.
 class SleepInhibitor {
 public:
+    using InstalledSeam = SleepInhibitor;
     virtual ~SleepInhibitor() = default;
     // Holds off sleep, saying why (a Czech sentence the system may show); a hold already taken
     // is replaced by one with the new reason, without a moment in which none is held.
@@ -17,9 +21,5 @@ public:
     // Lets go; nothing when nothing is held.
     virtual void Release() = 0;
 };
-
-// Installed by the program's main (or a test), not owned; nullptr: the system is not asked.
-void InstallSleepInhibitor(SleepInhibitor* inhibitor);
-SleepInhibitor* InstalledSleepInhibitor();
 
 } // namespace os

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/os/Installed.h"
+
 #include <functional>
 #include <string>
 
@@ -30,8 +32,10 @@ enum class WakeStatus {
 // waits to do then. There is one such timer for the program: setting it again moves it.
 // Set and Clear return at once; the system is asked meanwhile, and what it made of the wish is
 // told by Status, whose every change is reported to the listener in the message loop.
+// Found through Installed<WakeTimer>(); with none installed the system is not asked.
 class WakeTimer {
 public:
+    using InstalledSeam = WakeTimer;
     virtual ~WakeTimer() = default;
     // `at` in local time, as the program's clock gives it; `description` says what the wake is
     // for, in Czech.
@@ -42,9 +46,5 @@ public:
     // Called after each change of Status; one listener, replaced by the next.
     virtual void OnStatusChange(std::function<void()> listener) = 0;
 };
-
-// Installed by the program's main (or a test), not owned; nullptr: the system is not asked.
-void InstallWakeTimer(WakeTimer* timer);
-WakeTimer* InstalledWakeTimer();
 
 } // namespace os

@@ -139,7 +139,7 @@ QtPlatform::QtPlatform(int argc, char** argv) : argc_(argc)
 QtPlatform::~QtPlatform()
 {
     if (notices_) {
-        os::InstallDesktopNotices(nullptr);
+        os::Install<os::DesktopNotices>(nullptr);
         notices_.reset();
     }
     copy_.reset();
@@ -159,7 +159,7 @@ QtPlatform::~QtPlatform()
 void QtPlatform::ShowNoticesOnTheDesktop(const std::string& applicationId)
 {
     notices_ = std::make_unique<FreedesktopNotices>(applicationId, QDBusConnection::sessionBus());
-    os::InstallDesktopNotices(notices_.get());
+    os::Install<os::DesktopNotices>(notices_.get());
 }
 
 CopyClaim QtPlatform::TakeSession(const std::string& applicationId)

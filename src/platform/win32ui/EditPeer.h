@@ -37,10 +37,9 @@ private:
     wchar_t highSurrogate_ = 0;
 };
 
-// A multi-line text box as a multi-line EDIT window; Enter makes a new line, Tab leaves.
-// The model's line ends are CR LF, as the window's are.
-// A multi-line text box: it wraps its lines, and shows its scroll bar only while the text takes
-// more lines than the box shows.
+// A multi-line text box as a multi-line EDIT window: it wraps its lines, and shows its scroll
+// bar only while the text takes more lines than the box shows. Enter makes a new line, Tab
+// leaves. The model's line ends are CR LF, as the window's are.
 class MemoPeer : public WindowPeer {
 public:
     MemoPeer(Win32Platform& platform, vcl::TMemo& memo) : WindowPeer(platform, memo) {}

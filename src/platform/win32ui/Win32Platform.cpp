@@ -60,12 +60,12 @@ Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance ? instance
     vcl::InstallEventLoop(this);
     vcl::InstallWidgetSet(this);
     tray::InstallTrayHost(this);
-    os::InstallDesktopNotices(&balloons_);
+    os::Install<os::DesktopNotices>(&balloons_);
 }
 
 Win32Platform::~Win32Platform()
 {
-    os::InstallDesktopNotices(nullptr);
+    os::Install<os::DesktopNotices>(nullptr);
     tray::InstallTrayHost(nullptr);
     vcl::InstallWidgetSet(nullptr);
     vcl::InstallEventLoop(nullptr);

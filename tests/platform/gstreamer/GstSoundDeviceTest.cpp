@@ -379,7 +379,7 @@ TEST_F(GstSoundDeviceTest, AnUnbuildableTestSinkIsReported)
 TEST_F(GstSoundDeviceTest, MediaPlayerPlaysThroughTheInstalledSystem)
 {
     media::GstSoundSystem system;
-    media::InstallSoundSystem(&system);
+    os::Install<media::SoundSystem>(&system);
     {
         media::TMediaPlayer player(nullptr);
         player.FileName = Path("nothing.mp3");
@@ -394,7 +394,7 @@ TEST_F(GstSoundDeviceTest, MediaPlayerPlaysThroughTheInstalledSystem)
         player.Close();
         EXPECT_FALSE(player.IsPlaying());
     }
-    media::InstallSoundSystem(nullptr);
+    os::Install<media::SoundSystem>(nullptr);
 }
 
 } // namespace

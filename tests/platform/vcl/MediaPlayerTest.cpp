@@ -29,7 +29,7 @@ public:
 TEST(MediaPlayerTest, ADeviceThatFailsOnlyAtPlayIsNotRaised)
 {
     FailingSystem system;
-    InstallSoundSystem(&system);
+    os::Install<SoundSystem>(&system);
     {
         TMediaPlayer player(nullptr);
         EXPECT_THROW(player.Play(), sysutils::EMCIDeviceError) << "a player that is not open says so";
@@ -39,7 +39,7 @@ TEST(MediaPlayerTest, ADeviceThatFailsOnlyAtPlayIsNotRaised)
         EXPECT_NO_THROW(player.Stop());
         player.Close();
     }
-    InstallSoundSystem(nullptr);
+    os::Install<SoundSystem>(nullptr);
 }
 
 } // namespace
