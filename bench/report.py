@@ -10,6 +10,7 @@ Markdown tables on standard output.
 
 import collections
 import json
+import os
 import statistics
 import sys
 
@@ -91,8 +92,10 @@ def main(argv):
         ("CPU ms per minute, shown, armed", "cpu_ms_per_min_armed", "cpu_ms_per_min_idle", "cpu_ms_per_min_armed", None),
         ("wake-ups per minute, shown, armed", "wakeups_per_min_armed", "wakeups_per_min_idle", "wakeups_per_min_armed",
          ratio_to_baseline(1.0)),
+        # KShutdown's window has no text field, so no caret blinks in it: the focused figures are
+        # held against the baseline's, which has one.
         ("CPU ms per minute, shown and focused", "cpu_ms_per_min_focused", "cpu_ms_per_min_focused",
-         "cpu_ms_per_min_focused", None),
+         "cpu_ms_per_min_focused", ratio_to_baseline(1.0)),
         ("wake-ups per minute, shown and focused", "wakeups_per_min_focused", "wakeups_per_min_focused",
          "wakeups_per_min_focused", None),
     ]
@@ -111,23 +114,38 @@ def main(argv):
         print("| %s | %s | %s | %s | %s | %s |" % (label, figures.text("tavenor", ours), figures.text("baseline", theirs),
                                                   ratio, aim, figures.text("kshutdown", kshutdowns)))
 
-    t = figures.median("tavenor", "cpu_ms_per_min_focused")
-    k = figures.median("kshutdown", "cpu_ms_per_min_focused")
-    if t is not None and k:
-        print("| CPU per minute, shown and focused, against KShutdown's | %.1f | | %.2f× | ≤ 1.00× %s | |"
-              % (t, t / k, "met" if t <= k else "MISSED"))
     gst = figures.median("tavenor", "gst_plugins_mapped_armed")
     print("| GStreamer plugins mapped in Tavenor at the end (none until a sound plays) | %d | | | 0 %s | |"
           % (gst or 0, "met" if not gst else "MISSED"))
-    with open(tick_json) as report:
-        bench = {b["name"]: b for b in json.load(report)["benchmarks"]}
-    tick = bench["BM_TickWithAnArmedAlarm"]["real_time"] / 1000.0
-    idle = bench["BM_TickIdle"]["real_time"] / 1000.0
-    days = [b for n, b in bench.items() if n.startswith("BM_SimulateOneDayArmed")][0]["simulated_days_per_s"]
-    print("| one tick, armed (headless), µs | %.2f | | | < 20 %s | |" % (tick, "met" if tick < 20 else "MISSED"))
-    print("| one tick, idle (headless), µs | %.2f | | | | |" % idle)
-    print("| simulated days per second (headless) | %.1f | | | ≥ 5 %s | |" % (days, "met" if days >= 5 else "MISSED"))
+    # A part left out of the run (BENCH_PARTS) has no report of its own.
+    if os.path.exists(tick_json):
+        with open(tick_json) as report:
+            bench = {b["name"]: b for b in json.load(report)["benchmarks"]}
+        tick = bench["BM_TickWithAnArmedAlarm"]["real_time"] / 1000.0
+        idle = bench["BM_TickIdle"]["real_time"] / 1000.0
+        days = [b for n, b in bench.items() if n.startswith("BM_SimulateOneDayArmed")][0]["simulated_days_per_s"]
+        print("| one tick, armed (headless), µs | %.2f | | | < 20 %s | |" % (tick, "met" if tick < 20 else "MISSED"))
+        print("| one tick, idle (headless), µs | %.2f | | | | |" % idle)
+        print("| simulated days per second (headless) | %.1f | | | ≥ 5 %s | |" % (days, "met" if days >= 5 else "MISSED"))
+    desktop_table(figures)
     hive_table(figures, hive_json)
+
+
+def desktop_table(figures):
+    print()
+    print("what each program costs the rest of the desktop while it counts down in the tray (Tavenor armed and")
+    print("hidden, KShutdown with \"--init --test 1h\", the baseline rewriting its tooltip every 500 ms), each alone")
+    print("with a session bus of its own and a StatusNotifierItem panel on it that reads an item's properties")
+    print("again at each change it is told of; wake-ups per minute")
+    print("| process | Tavenor | baseline | KShutdown |")
+    print("|---|---|---|---|")
+    for label, metric in (("the program itself", "wakeups_per_min_tray"),
+                          ("the session bus daemon", "bus_wakeups_per_min_tray"),
+                          ("the tray host (StatusNotifierItem panel)", "panel_wakeups_per_min_tray"),
+                          ("the XEmbed tray host (trayer)", "xembed_wakeups_per_min_tray"),
+                          ("tray items' properties read by the panel", "panel_reads_per_min_tray")):
+        print("| %s | %s | %s | %s |" % (label, figures.text("tavenor", metric), figures.text("baseline", metric),
+                                         figures.text("kshutdown", metric)))
 
 
 def hive_table(figures, hive_json):
@@ -137,6 +155,8 @@ def hive_table(figures, hive_json):
     print("|---|---|")
     for keys in (1000, 10000, 100000):
         print("| %s keys | %s |" % (format(keys, ","), figures.text("tavenor", "startup_ms_keys_%d" % keys)))
+    if not os.path.exists(hive_json):
+        return
     print()
     print("the hive's size: the start's restore of the saved alarm and an arming's store (one save, flushed)")
     print("| hive | size, MB | start, ms | arming, ms | start per 1,000 keys, ms | peak RSS so far, MB (the starts run first, "

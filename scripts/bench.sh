@@ -12,6 +12,8 @@
 #                                         late figures after BENCH_SECONDS (default 60 s)
 #   BENCH_LONG=1 bash scripts/bench.sh    the late figures after 10 minutes instead
 #   BENCH_JOBS=N                          build with N jobs (default: all cores)
+#   BENCH_PARTS="startup desktop"         only these parts: startup, keys, side, focused,
+#                                         desktop, tick, hive, sound (default: all)
 #
 # On a virtual desktop of its own (scripts/virtual_desktop.py: Xvfb, a tray host), a Release build
 # in build-bench/:
@@ -29,7 +31,14 @@
 #                (no window has the input focus meanwhile, so no caret blinks in any)
 #   focused      CPU and wake-ups the same way with the window shown and holding the input focus,
 #                as a user has it: each program alone on the display, one after the other (only
-#                one window can hold the focus), its window focused as a click would
+#                one window can hold the focus), its window focused as a click would; held against
+#                the baseline, whose window has a text field with a caret as Tavenor's has
+#   desktop      what a program costs the rest of the desktop while it counts down in the tray:
+#                each program alone, in the tray and counting (Tavenor armed and hidden, KShutdown
+#                "--init --test 1h"), with a StatusNotifierItem panel on its session bus
+#                (bench/sni_panel.py, which reads an item's properties again at each change it is
+#                told of, as a desktop's panel does): the wake-ups of the program, of its session
+#                bus daemon, of the panel and of the display's XEmbed tray host
 #   tick         Google Benchmark of one tick on the headless backend (bench/TickBenchmark.cpp)
 #   hive size    start-up of the program with a hive of 1,000, 10,000 and 100,000 other keys;
 #                the start's restore and an arming's store against hives of 1,000, 10,000 and
@@ -63,6 +72,11 @@ build="$top/build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVENOR_BENCH=ON -DTAVENOR_TESTS=OFF >/dev/null
 ninja -C "$build" -j "${BENCH_JOBS:-$(nproc)}" tavenor tavenor_data bench_baseline bench_mapwait bench_tick bench_store_alarm bench_hive bench_sound_soak >/dev/null
 
+# Whether a part of the bench is to run (BENCH_PARTS, all by default).
+wanted() {
+  [ -z "${BENCH_PARTS:-}" ] || [[ " $BENCH_PARTS " == *" $1 "* ]]
+}
+
 work="$(mktemp -d -t tavenor-bench-XXXXXX)"
 samples="$work/samples.tsv"
 : >"$samples"
@@ -72,6 +86,7 @@ samples="$work/samples.tsv"
 declare -A bus_of=()
 cleanup() {
   for pid in "${!bus_of[@]}"; do kill -- "-$pid" 2>/dev/null || true; kill "${bus_of[$pid]}" 2>/dev/null || true; done
+  for pid in "${!panel_of[@]}"; do kill "${panel_of[$pid]}" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -96,18 +111,31 @@ new_config() {
   echo "$folder"
 }
 
+# The panel on a program's bus while with_panel is set (the desktop's cost), by the program's pid.
+declare -A panel_of=()
+with_panel=""
+
 # Starts a program with a config folder and a session bus of its own and waits for its window
 # (its title a shell pattern; "-" for a program that starts in the tray, given 3 s instead).
 # Sets started_ms (or "timeout", or "hidden") and started_pid.
 start_program() {
-  local title="$1" command="$2" config="$3" address bus
+  local title="$1" command="$2" config="$3" address bus panel=""
   shift 3
   local wait=("$title" 30000)
   [ "$title" != "-" ] || wait=(--hidden 3000)
   read -r address bus < <(/usr/bin/python3 "$desktop" session-bus)
+  if [ -n "$with_panel" ]; then
+    # The panel is there before the program, as on a desktop: a tray icon looks for it once.
+    : >"$work/panel.reads"
+    DBUS_SESSION_BUS_ADDRESS="$address" PYTHONPATH="$top/tests/e2e" \
+      /usr/bin/python3 "$top/bench/sni_panel.py" "$work/panel.reads" >"$work/panel.out" 2>>"$work/programs.log" &
+    panel=$!
+    for _ in $(seq 1 100); do grep -q sni_panel "$work/panel.out" 2>/dev/null && break; sleep 0.1; done
+  fi
   read -r started_ms started_pid < <(DBUS_SESSION_BUS_ADDRESS="$address" XDG_CONFIG_HOME="$config" \
     "$build/bench/bench_mapwait" "${wait[@]}" "$command" "$@" 2>>"$work/programs.log")
   bus_of["$started_pid"]="$bus"
+  [ -z "$panel" ] || panel_of["$started_pid"]="$panel"
   if [ "$started_ms" = "timeout" ]; then
     echo "bench: no window \"$title\" within 30 s from $command; left out of this run" \
       "(the programs' output: $work/programs.log, kept until the end)" >&2
@@ -122,6 +150,16 @@ stop_program() {
   [ -n "$ended" ] || kill -9 -- "-$1" 2>/dev/null || kill -9 "$1" 2>/dev/null || true
   kill "${bus_of[$1]}" 2>/dev/null || true
   unset "bus_of[$1]"
+  if [ -n "${panel_of[$1]:-}" ]; then
+    kill "${panel_of[$1]}" 2>/dev/null || true
+    wait "${panel_of[$1]}" 2>/dev/null || true
+    unset "panel_of[$1]"
+  fi
+}
+
+# The voluntary context switches of all a process's threads.
+switches_of() {
+  cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ {s += $2} END {print s + 0}'
 }
 
 # "<rss kB> <pss kB> <uss kB> <cpu ticks> <voluntary switches> <gst plugins mapped>"
@@ -138,6 +176,7 @@ sample() {
   echo "$rss $pss $uss $cpu $switches $gst"
 }
 
+if wanted startup; then
 echo "bench: start-up, $runs runs each"
 for run in $(seq 1 "$runs"); do
   for entry in "${programs[@]}"; do
@@ -147,7 +186,9 @@ for run in $(seq 1 "$runs"); do
     stop_program "$started_pid"
   done
 done
+fi
 
+if wanted keys; then
 echo "bench: start-up with a hive of 1,000, 10,000 and 100,000 other keys, $runs runs each"
 for run in $(seq 1 "$runs"); do
   for keys in 1000 10000 100000; do
@@ -156,6 +197,7 @@ for run in $(seq 1 "$runs"); do
     stop_program "$started_pid"
   done
 done
+fi
 
 # Writes the figures of one program between two samples; mode: idle, armed or focused.
 record_rates() {
@@ -208,6 +250,7 @@ start_in_mode() {
   esac
 }
 
+if wanted side; then
 echo "bench: memory, CPU and wake-ups, $runs runs of ${late} s each (BENCH_LONG=1 for 10 minutes)"
 for run in $(seq 1 "$runs"); do
   declare -A running=()
@@ -236,7 +279,9 @@ for run in $(seq 1 "$runs"); do
   for key in "${!running[@]}"; do stop_program "${running[$key]}"; done
   unset running early final
 done
+fi
 
+if wanted focused; then
 echo "bench: shown and focused, $runs runs of ${late} s for each program, one program at a time"
 for run in $(seq 1 "$runs"); do
   for entry in "${programs[@]}"; do
@@ -252,14 +297,54 @@ for run in $(seq 1 "$runs"); do
     stop_program "$started_pid"
   done
 done
+fi
 
+if wanted desktop; then
+echo "bench: the desktop's cost while counting down in the tray, $runs runs of ${late} s for each program, one program at a time"
+# "<program> <bus daemon> <panel> <XEmbed tray host> <panel's reads>"
+desktop_sample() {
+  echo "$(switches_of "$1") $(switches_of "${bus_of[$1]}") $(switches_of "${panel_of[$1]}")" \
+    "$(switches_of "${VIRTUAL_DESKTOP_TRAY_PID:-0}") $(cat "$work/panel.reads" 2>/dev/null || echo 0)"
+}
+with_panel=1
+for run in $(seq 1 "$runs"); do
+  for entry in "${programs[@]}"; do
+    IFS='|' read -r name title command <<<"$entry"
+    mode=hiddenarmed
+    [ "$name" != "baseline" ] || mode=idle
+    start_in_mode "$name" "$title" "$command" "$mode"
+    [ "$started_ms" != "timeout" ] || continue
+    sleep 10
+    read -r p0 b0 h0 x0 r0 <<<"$(desktop_sample "$started_pid")"
+    sleep "$(echo "$late - 10" | bc)"
+    read -r p1 b1 h1 x1 r1 <<<"$(desktop_sample "$started_pid")"
+    minutes="$(echo "($late - 10) / 60" | bc -l)"
+    {
+      echo -e "$name\twakeups_per_min_tray\t$(echo "($p1 - $p0) / $minutes" | bc -l)"
+      echo -e "$name\tbus_wakeups_per_min_tray\t$(echo "($b1 - $b0) / $minutes" | bc -l)"
+      echo -e "$name\tpanel_wakeups_per_min_tray\t$(echo "($h1 - $h0) / $minutes" | bc -l)"
+      echo -e "$name\txembed_wakeups_per_min_tray\t$(echo "($x1 - $x0) / $minutes" | bc -l)"
+      echo -e "$name\tpanel_reads_per_min_tray\t$(echo "($r1 - $r0) / $minutes" | bc -l)"
+    } >>"$samples"
+    stop_program "$started_pid"
+  done
+done
+with_panel=""
+fi
+
+if wanted tick; then
 echo "bench: one tick and the simulation speed (Google Benchmark, headless backend)"
 "$build/bench/bench_tick" --benchmark_format=json --benchmark_out="$work/tick.json" >/dev/null 2>&1
+fi
 
+if wanted hive; then
 echo "bench: start and arming against the hive's size (Google Benchmark, a real hive file)"
 "$build/bench/bench_hive" --benchmark_format=json --benchmark_out="$work/hive.json" >/dev/null 2>&1
+fi
 
 /usr/bin/python3 "$top/bench/report.py" "$samples" "$work/tick.json" "$late" "$work/hive.json"
 
+if wanted sound; then
 echo "bench: 500 sounds one after another (open files, memory and threads before and after)"
 TAVENOR_AUDIO_SINK=fakesink "$build/bench/bench_sound_soak" 500 20
+fi

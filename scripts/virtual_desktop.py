@@ -208,6 +208,8 @@ class VirtualDesktop:
             wait_for("the tray host to own the tray", owned, 15)
         finally:
             connection.close()
+        # For the bench, which counts the tray host's wake-ups beside a program's.
+        self.env["VIRTUAL_DESKTOP_TRAY_PID"] = str(tray.pid)
 
     def wait_for_window(self, title, timeout=30, process=None):
         """Waits until a window of that title is mapped and something is drawn in it; returns its

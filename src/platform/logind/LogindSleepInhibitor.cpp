@@ -178,13 +178,18 @@ struct LogindSleepInhibitor::Named {
     std::unique_ptr<ServiceHold> hold;
 };
 
-LogindSleepInhibitor::LogindSleepInhibitor(DesktopHolds desktop) : connections_(std::make_unique<Connections>())
+LogindSleepInhibitor::LogindSleepInhibitor(DesktopHolds desktop) : desktop_(desktop) {}
+
+void LogindSleepInhibitor::Connect()
 {
+    if (connections_)
+        return;
+    connections_ = std::make_unique<Connections>();
     const QDBusConnection system(connections_->system);
     const QDBusConnection session(connections_->session);
     holds_.push_back({"logind", std::make_unique<ServiceHold>(system, Logind())});
     const bool sandboxed =
-        desktop == DesktopHolds::Sandboxed || (desktop == DesktopHolds::AsTheSandboxAllows && InSandbox());
+        desktop_ == DesktopHolds::Sandboxed || (desktop_ == DesktopHolds::AsTheSandboxAllows && InSandbox());
     if (sandboxed) {
         holds_.push_back({"portal", std::make_unique<ServiceHold>(session, Portal())});
     } else {
@@ -203,6 +208,7 @@ LogindSleepInhibitor::~LogindSleepInhibitor()
 
 void LogindSleepInhibitor::Hold(const std::string& reason)
 {
+    Connect();
     const QString why = QString::fromStdString(reason);
     for (Named& named : holds_)
         named.hold->Want(why);

@@ -36,7 +36,9 @@ enum class DesktopHolds {
 // Does not wait: every call is asynchronous, followed in the message loop (see ServiceHold), so
 // a service that never answers costs the program nothing it shows. At its end the holds are let
 // go with calls that are sent, not waited for, and each bus is given at most half a second to take
-// them. Does not: ask polkit for anything (a sleep inhibitor in block mode needs no password for a
+// them. The buses are connected at the first hold, not before: a start with nothing to hold
+// (most starts) makes no connection, and one that holds does so once its window is shown. Does
+// not: ask polkit for anything (a sleep inhibitor in block mode needs no password for a
 // user in an active session), or report a failure.
 class LogindSleepInhibitor : public SleepInhibitor {
 public:
@@ -58,6 +60,10 @@ public:
 private:
     struct Connections;
     struct Named;
+    // Connects to both buses and makes the holds, once.
+    void Connect();
+
+    DesktopHolds desktop_;
     std::unique_ptr<Connections> connections_;
     std::vector<Named> holds_;
 };
