@@ -150,18 +150,18 @@ public:
         os::InstallRegistryStore([this] {
             return std::make_unique<RecordingStore>(folders.ConfigFolder() + "/registry.reg", log, store);
         });
-        os::InstallSleepInhibitor(&holds);
-        os::InstallWakeTimer(&holds);
-        os::InstallLoginStart(&holds);
+        os::Install<os::SleepInhibitor>(&holds);
+        os::Install<os::WakeTimer>(&holds);
+        os::Install<os::LoginStart>(&holds);
         os::InstallScriptChannel(&channel);
     }
     ~KeeperWorld()
     {
         keeper.reset();
         os::InstallScriptChannel(&platform.scripts);
-        os::InstallLoginStart(&platform.loginStart);
-        os::InstallWakeTimer(&platform.wakeTimer);
-        os::InstallSleepInhibitor(&platform.sleepInhibitor);
+        os::Install<os::LoginStart>(&platform.loginStart);
+        os::Install<os::WakeTimer>(&platform.wakeTimer);
+        os::Install<os::SleepInhibitor>(&platform.sleepInhibitor);
         os::InstallRegistryStore({});
     }
 
