@@ -41,6 +41,10 @@ public:
     // file, which throws when the file cannot be read.
     virtual void ShowRestoreItem() = 0;
     virtual void HideMainFormToTray() = 0;
+    // After a script's request has armed an alarm: the main window's fields show it as if the
+    // user had typed it, so that "Obnovit" shows what is armed and a later "Aktivovat" arms it
+    // again rather than something else.
+    virtual void ShowArmedFields(const ArmingFields& fields) = 0;
 };
 
 // Tests the fields in a fixed order and either reports the first fault in one box, changing

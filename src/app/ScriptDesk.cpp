@@ -53,6 +53,7 @@ public:
     void SetCancelled(int cancelled) override { windows_.SetCancelled(cancelled); }
     void ShowRestoreItem() override { windows_.ShowRestoreItem(); }
     void HideMainFormToTray() override { windows_.HideMainFormToTray(); }
+    void ShowArmedFields(const ArmingFields& fields) override { windows_.ShowArmedFields(fields); }
 
     std::optional<std::string> refusal;
     bool committed = false;
@@ -174,6 +175,7 @@ os::ScriptReply ScriptDesk::Arm(const os::ScriptMap& request)
     // A warning still open counts down to the alarm this one has replaced. (The window's own
     // arming cannot come while that dialog waits: the dialog is modal.)
     host_.HideWarning();
+    windows_.ShowArmedFields(fields);
     arming_ = false;
     Announce();
     return Status();

@@ -168,6 +168,7 @@ private:
     void SetWarningLeadText(const std::string& text) override;
     void ShowRestoreItem() override;
     void HideMainFormToTray() override;
+    void ShowArmedFields(const ArmingFields& fields) override;
     // PowerHost
     void CloseMainWindow() override;
     void ShowPowerFailure(const std::string& text, const std::string& caption) override;

@@ -124,6 +124,39 @@ void TForm1::ComboBox3Click()
         Edit8.SetText(IntToStr(HighestLead(unit)));
 }
 
+void TForm1::ShowArmedFields(const ArmingFields& f)
+{
+    // Each control as a user's entry leaves it, with the reactions the user's entry would have
+    // raised (setting a list's item or a box's tick raises none by itself).
+    ComboBox1.SetItemIndex(f.mode);
+    ComboBox1Change();
+    Edit1.SetText(f.hours);
+    Edit2.SetText(f.minutes);
+    Edit3.SetText(f.seconds);
+    if (f.mode == amClock) {
+        Edit4.SetText(f.day);
+        Edit5.SetText(f.month);
+        Edit6.SetText(f.year);
+    }
+    ComboBox2.SetItemIndex(f.kind);
+    ComboBox2Click();
+    Edit7.SetText(f.message);
+    CheckBox2.SetChecked(f.warn);
+    CheckBox2Click();
+    if (f.warn) {
+        // The unit's range first, so that the lead is held in its own unit's range.
+        ComboBox3.SetItemIndex(f.leadUnit);
+        UpDown7.SetMax(LeadSpinMax(f.leadUnit));
+        Edit8.SetText(f.lead);
+    }
+    CheckBox3.SetChecked(f.withAlarmSound);
+    CheckBox3Click();
+    Edit9.SetText(f.withAlarmSound ? f.alarmSound : std::string());
+    CheckBox4.SetChecked(f.withWarningSound);
+    CheckBox4Click();
+    Edit10.SetText(f.withWarningSound ? f.warningSound : std::string());
+}
+
 void TForm1::FormKeyPress(char& key)
 {
     if (key != '\r')

@@ -45,6 +45,7 @@ public:
             throw sysutils::EFOpenError("Cannot open file /x/bmp/obnovit.bmp");
     }
     void HideMainFormToTray() override { calls.push_back("hidden"); }
+    void ShowArmedFields(const ArmingFields&) override { calls.push_back("fields"); }
 };
 
 ArmingFields ClockFields(std::string h, std::string m, std::string s, std::string d, std::string mo,

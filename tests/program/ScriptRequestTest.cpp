@@ -115,6 +115,61 @@ TEST_F(ScriptRequestTest, EachCommandLineArmsWhatItSays)
     }
 }
 
+// After a request has armed an alarm, the window's fields hold it as if typed: "Obnovit" shows
+// what is armed, and "Aktivovat" then arms the same alarm again.
+TEST_F(ScriptRequestTest, TheWindowsFieldsShowWhatARequestArmed)
+{
+    Start();
+    const std::string sound = os::AbsolutePath(MakeSoundFile("zvuk.wav"));
+    struct Row {
+        std::vector<std::string> arguments;
+        int mode;
+        const char *hours, *minutes, *seconds, *day, *month, *year;
+        int kind;
+        const char* message;
+        bool warn;
+        const char* lead;
+        int leadUnit;
+    };
+    const Row rows[] = {
+        // A minutka leaves the date fields as they were: the day of the first show.
+        {{"--minutka", "90m", "--zprava", "Čaj", "--upozornit", "30s", "--zvuk", sound}, amTimer, "1", "30", "00",
+         "22", "12", "2026", atNotice, "Čaj", true, "30", luSeconds},
+        {{"--budik", "7:00:15", "--datum", "1.1.2027", "--akce", "vypnout", "--upozornit", "2h"}, amClock, "7", "00",
+         "15", "1", "1", "2027", atPowerOff, "", true, "2", luHours},
+        // Without a warning the lead's field keeps what it held.
+        {{"--budik", "11:45", "--zprava", "Oběd"}, amClock, "11", "45", "00", "22", "12", "2026", atNotice, "Oběd",
+         false, "2", luHours},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments[1]);
+        ASSERT_EQ(Run(row.arguments).status, 0);
+        const AlarmRecord armed = Main().Record();
+        Main().Obnovit1.UserClick();
+        EXPECT_EQ(Main().ComboBox1.ItemIndex(), row.mode);
+        EXPECT_EQ(Main().Edit1.Text() + ":" + Main().Edit2.Text() + ":" + Main().Edit3.Text(),
+                  std::string(row.hours) + ":" + row.minutes + ":" + row.seconds);
+        EXPECT_EQ(Main().Edit4.Text() + "." + Main().Edit5.Text() + "." + Main().Edit6.Text(),
+                  std::string(row.day) + "." + row.month + "." + row.year);
+        EXPECT_EQ(Main().Edit4.Enabled(), row.mode == amClock);
+        EXPECT_EQ(Main().ComboBox2.ItemIndex(), row.kind);
+        EXPECT_EQ(Main().Edit7.Text(), row.message);
+        EXPECT_EQ(Main().CheckBox2.Checked(), row.warn);
+        EXPECT_EQ(Main().Edit8.Text(), row.lead);
+        EXPECT_EQ(Main().ComboBox3.ItemIndex(), row.leadUnit);
+        EXPECT_EQ(Main().CheckBox3.Checked(), !armed.AlarmSound.empty());
+        EXPECT_EQ(Main().Edit9.Text(), armed.AlarmSound);
+
+        Main().BitBtn1.UserClick(); // "Aktivovat"
+        EXPECT_TRUE(Main().Record().Armed);
+        EXPECT_NEAR(Main().Record().AlarmAt, armed.AlarmAt, 2 * OneSecond) << "the same alarm, armed again";
+        EXPECT_EQ(Main().Record().Kind, armed.Kind);
+        EXPECT_EQ(Main().Record().WarningLead, armed.WarningLead);
+        EXPECT_EQ(Main().Record().AlarmSound, armed.AlarmSound);
+        Advance(1s);
+    }
+}
+
 // A sound file that does not exist or cannot be read is named in a warning, and the alarm is armed
 // all the same, as "Aktivovat" arms it.
 TEST_F(ScriptRequestTest, ASoundThatCannotPlayIsSaidAndTheArmingStands)
