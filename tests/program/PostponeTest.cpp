@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,15 @@ TEST_F(PostponeTest, TheAlarmMovesAndItsWarningComesAgainWhereItFits)
             if (!StatusArmed(platform.scripts.announced[i]))
                 came.push_back(Seconds(armedAt, platform.scripts.announcedAt[i]));
         EXPECT_EQ(came, row.came);
+        // What each row saw, for the reader of the test's output.
+        std::cout << "  " << row.name << ": postponed at +" << row.postponeAt << " s (exit " << postponed.status
+                  << "), warned at";
+        for (const long at : warned)
+            std::cout << " +" << at;
+        std::cout << " s, came at";
+        for (const long at : came)
+            std::cout << " +" << at;
+        std::cout << " s, hint " << hint << "\n";
         if (Form3->Visible())
             Form3->BitBtn1.UserClick();
         Stop();

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -238,6 +239,12 @@ TEST_F(RepeatTest, ArepeatingBudikComesAgainOnItsDays)
         }
         EXPECT_EQ(Came(armed, armedAgain), row.came);
         os::TRegistry& hive = Hive();
+        // What each row saw, for the reader of the test's output.
+        std::cout << "  " << row.name << ": came";
+        for (const std::string& at : Came(armed, armedAgain))
+            std::cout << " " << at << ";";
+        std::cout << " kept " << (hive.ReadBool("Alarm") ? DateTimeToStr(hive.ReadFloat("Kdy")) : "nothing") << " "
+                  << hive.ReadString("Opakovat") << "\n";
         if (row.storedAt) {
             EXPECT_TRUE(hive.ReadBool("Alarm"));
             EXPECT_EQ(DateTimeToStr(hive.ReadFloat("Kdy")), row.storedAt);
