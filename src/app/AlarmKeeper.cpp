@@ -1,5 +1,6 @@
 #include "app/AlarmKeeper.h"
 
+#include "app/MissedAlarmNotice.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/vcl/MessageBox.h"
 
@@ -80,6 +81,11 @@ void AlarmKeeper::Restore(const std::function<void(const std::string&)>& setLead
         window_.SetCancelItemVisible(true);
     AlarmChanged(AlarmChange::Restored);
     desk_.Open(dateSeparator);
+    // A budík that came while the program did not run is told, never run late.
+    if (const std::optional<SavedAlarm::Missed>& missed = savedAlarm_.MissedAtRestore())
+        TellMissedAlarm(MissedAlarmText(*missed), [this](const std::string& text, const std::string& caption) {
+            window_.ShowMainBox(text, caption, vcl::MB_ICONINFORMATION);
+        });
 }
 
 SavedAlarm::StoreResult AlarmKeeper::StoreAtClose()

@@ -152,6 +152,7 @@ TEST_F(RepeatTest, ArepeatingBudikComesAgainOnItsDays)
         Then then = Then::Nothing; // after the first time it came
         const char* offFrom = nullptr; // the program does not run from then until `offUntil`
         const char* offUntil = nullptr;
+        const char* told = nullptr; // the notice of what was missed
     };
     const Row rows[] = {
         {"daily", "4.1.2027 16:12:00", {"--budik", "22:00", "--opakovat", "denne"}, "7.1.2027 12:00:00",
@@ -185,7 +186,9 @@ TEST_F(RepeatTest, ArepeatingBudikComesAgainOnItsDays)
          {"4.1.2027 22:00:00", "5.1.2027 22:00:00"}, "6.1.2027 22:00:00", "denne;22:00:00", nullptr, 0, Then::Restart},
         {"a restore after missed days", "4.1.2027 16:12:00", {"--budik", "22:00", "--opakovat", "denne"},
          "7.1.2027 12:00:00", {"6.1.2027 22:00:00"}, "7.1.2027 22:00:00", "denne;22:00:00", nullptr, 0,
-         Then::Nothing, "4.1.2027 20:00:00", "6.1.2027 12:00:00"},
+         Then::Nothing, "4.1.2027 20:00:00", "6.1.2027 12:00:00",
+         "Alarmy na 4.1.2027 22:00 a 5.1.2027 22:00 (Upozornění) byly zmeškány, protože Tavenor v tu dobu neběžel. "
+         "Příště přijde 6.1.2027 22:00."},
         {"Aktivovat ends a repeat", "4.1.2027 16:12:00", {"--budik", "22:00", "--opakovat", "denne"},
          "7.1.2027 12:00:00", {"4.1.2027 22:00:00", "4.1.2027 23:00:00"}, nullptr, "", nullptr, 0, Then::Aktivovat},
     };
@@ -210,8 +213,12 @@ TEST_F(RepeatTest, ArepeatingBudikComesAgainOnItsDays)
                 // days later.
                 Stop();
                 SetClock(At(row.offUntil));
+                const std::size_t noticesBefore = platform.notices.Notices().size();
                 Start();
                 offDone = true;
+                ASSERT_EQ(platform.notices.Notices().size(), noticesBefore + 1) << "the start tells what was missed";
+                EXPECT_EQ(platform.notices.Notices().back().notice.body, row.told);
+                EXPECT_EQ(platform.notices.Notices().back().notice.actionLabel, "");
             }
             Advance(30min);
             CloseNoticeIfShown();
@@ -255,6 +262,49 @@ TEST_F(RepeatTest, ArepeatingBudikComesAgainOnItsDays)
         }
         Stop();
         platform.power.requests.clear();
+    }
+}
+
+// A budík that came while the program did not run is not run late, and the next start says so
+// (a single one stays off); where the program has no notices, a box says it.
+TEST_F(RepeatTest, AMissedBudikIsToldAtTheNextStart)
+{
+    struct Row {
+        const char* name;
+        int kind;
+        const char* message;
+        bool notices;
+        const char* told;
+    };
+    const Row rows[] = {
+        {"a power-off", atPowerOff, "", true,
+         "Alarm na 4.1.2027 16:40 (Vypnutí počítače) byl zmeškán, protože Tavenor v tu dobu neběžel."},
+        {"a message", atNotice, "Vstávat", true,
+         "Alarm na 4.1.2027 16:40 (Upozornění) byl zmeškán, protože Tavenor v tu dobu neběžel. Zpráva: Vstávat"},
+        {"without notices, a box", atRestart, "", false,
+         "Alarm na 4.1.2027 16:40 (Restart počítače) byl zmeškán, protože Tavenor v tu dobu neběžel."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BeginHiveAgain();
+        KeepSavedColour();
+        SetClock(At("4.1.2027 18:00:00"));
+        SaveAlarm(At("4.1.2027 16:40:00"), row.message, 0, false, row.kind);
+        const std::size_t noticesBefore = platform.notices.Notices().size();
+        platform.notices.reachable = row.notices;
+        if (!row.notices)
+            ExpectBox("Zmeškaný alarm", row.told, 0x40);
+        Start();
+        platform.notices.reachable = true;
+        EXPECT_FALSE(Main().Record().Armed) << "never run late";
+        EXPECT_TRUE(platform.power.requests.empty());
+        if (row.notices) {
+            ASSERT_EQ(platform.notices.Notices().size(), noticesBefore + 1);
+            EXPECT_EQ(platform.notices.Notices().back().notice.body, row.told);
+        } else {
+            EXPECT_EQ(platform.notices.Notices().size(), noticesBefore);
+        }
+        Stop();
     }
 }
 
