@@ -65,6 +65,7 @@ public:
     void ShowArmingBox(const std::string& text, const std::string&) override { log_.push_back("arming box: " + text); }
     void ShowRestoreItem() override {}
     void HideMainFormToTray() override {}
+    void ShowArmedFields(const ArmingFields&) override {}
 
 private:
     Log& log_;
