@@ -51,10 +51,53 @@ def wait_for(what, predicate, timeout=15.0, interval=0.05, describe=None):
         time.sleep(interval)
 
 
-def start_session_bus(env):
-    """Starts a session bus daemon; returns (address, pid) once it listens. It outlives the
-    caller unless ended."""
-    out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
+# The desktop's session bus starts on demand only what the desktop needs of the machine (the
+# accessibility bus). With the machine's whole set of services, a program's call could start a
+# real portal, notification daemon or service manager, which would take a name that a test's mock
+# is about to own, or mount its files in the desktop's runtime folder.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:dir=%(folder)s</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>%(folder)s/services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+ON_DEMAND_SERVICES = ["org.a11y.Bus.service"]
+
+
+def machine_service_file(name):
+    data_dirs = os.environ.get("XDG_DATA_DIRS") or "/usr/local/share:/usr/share"
+    for folder in data_dirs.split(":"):
+        path = os.path.join(folder, "dbus-1", "services", name)
+        if os.path.isfile(path):
+            return path
+    return None
+
+
+def start_session_bus(env, folder=None):
+    """Starts a session bus daemon whose socket, configuration and on-demand services are in
+    folder (a new temporary folder when None); returns (address, pid) once it listens. It
+    outlives the caller unless ended."""
+    if folder is None:
+        folder = tempfile.mkdtemp(prefix="tavenor-bus-")
+    os.makedirs(os.path.join(folder, "services"), exist_ok=True)
+    for name in ON_DEMAND_SERVICES:
+        source = machine_service_file(name)
+        if source:
+            shutil.copy(source, os.path.join(folder, "services", name))
+    config = os.path.join(folder, "session.conf")
+    with open(config, "w", encoding="utf-8") as file:
+        file.write(BUS_CONFIG % {"folder": folder})
+    out = subprocess.run(["dbus-daemon", "--config-file=" + config, "--fork", "--print-address=1",
+                          "--print-pid=1"],
                          env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, check=True, text=True,
                          timeout=20).stdout.split()
     return out[0], int(out[1])
@@ -189,7 +232,7 @@ class VirtualDesktop:
         self.env["DISPLAY"] = ":" + said.decode().strip()
 
     def _start_bus(self):
-        address, self.bus_pid = start_session_bus(self.env)
+        address, self.bus_pid = start_session_bus(self.env, self.log("bus"))
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
     def _start_tray(self):
