@@ -10,7 +10,9 @@
   not delete it, a new arming does not turn it on again, and --stav says the budík will not come
   back after a reboot;
 - a program whose path holds a "%" or a tab writes no entry (no desktop would run it), says so on
-  standard error, and --stav says so too.
+  standard error, and --stav says so too;
+- a budík whose time passes while the program is not running is not run late: the next start
+  tells of it in a desktop notice.
 
     /usr/bin/python3 tests/e2e/autostart_test.py <tavenor executable> <output folder>
 
@@ -19,6 +21,7 @@ Exit status 0 on success, 77 when the accessibility layer, faketime or GLib's Py
 missing here, 1 on a failure.
 """
 
+import datetime
 import os
 import shutil
 import signal
@@ -28,6 +31,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import Skip, program_copy, run_scenario, wait_for  # noqa: E402
+from shell_test import NotificationService  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
 ENTRY_NAME = "cz.orvelin.Tavenor.desktop"
@@ -200,7 +204,33 @@ def paths_no_desktop_reads(desktop, executable):
         print("a path with %s: no entry, said on standard error and in --stav" % what)
 
 
+def a_missed_budik_is_told(desktop, executable):
+    service = NotificationService(desktop)
+    desktop.run_program(executable)
+    tavenor_app(desktop)
+    due = desktop.clock.now() + datetime.timedelta(seconds=8)
+    armed = client(desktop, executable, "--budik", due.strftime("%H:%M:%S"), "--zprava", "Zalít květiny")
+    check(armed.returncode == 0, "arming: %s %s" % (armed.stdout, armed.stderr))
+    # The program is killed before its time, and its time passes.
+    desktop.program.kill()
+    desktop.program.wait(10)
+    wait_for("the budík's time to pass", lambda: desktop.clock.now() > due + datetime.timedelta(seconds=1), 20)
+    desktop.run_program(executable)
+    tavenor_app(desktop)
+    told = wait_for("the notice of the missed budík", lambda: [args for args in service.calls("Notify")
+                                                               if str(args[3]) == "Zmeškaný alarm"], 15)
+    body = str(told[0][4])
+    expected = ("Alarm na %d.%d.%d %d:%02d:%02d (Upozornění) byl zmeškán, protože Tavenor v tu dobu neběžel. "
+                "Zpráva: Zalít květiny" % (due.day, due.month, due.year, due.hour, due.minute, due.second))
+    check(body == expected.replace(":00 (", " (") if due.second == 0 else body == expected,
+          "the notice says what was missed: %r" % body)
+    check(client(desktop, executable, "--stav").returncode == 1, "nothing is armed: the budík did not run late")
+    print("a budík missed while the program was not running: %r" % body)
+    end(desktop)
+
+
 def scenario(desktop, executable):
+    a_missed_budik_is_told(desktop, executable)
     the_entry_and_the_quiet_start(desktop, executable)
     the_users_choice_stays(desktop, executable)
     paths_no_desktop_reads(desktop, executable)
