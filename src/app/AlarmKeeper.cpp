@@ -1,6 +1,9 @@
 #include "app/AlarmKeeper.h"
 
+#include <utility>
+
 #include "app/MissedAlarmNotice.h"
+#include "app/ScriptRequest.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/vcl/MessageBox.h"
 
@@ -37,9 +40,26 @@ std::span<const Reaction> ReactionsTo(AlarmChange change)
 AlarmKeeper::AlarmKeeper(AlarmHost& window, ArmingHost& arming)
     : window_(window), arming_(arming), registry_(std::make_unique<os::TRegistry>()), savedAlarm_(*registry_)
 {
+    postedBox_.SetSchedule([] { return vcl::TTimer::Delay(); }); // only when posted to
+    postedBox_.SetOnTimer([this](vcl::TComponent*) {
+        if (const std::optional<MirrorFailure> failure = std::exchange(postedFailure_, std::nullopt))
+            TellStoreFailure(*failure);
+    });
+    postedBox_.Loaded();
+    vcl::WatchOpenBoxes([this](bool open) {
+        if (serving_)
+            if (os::ScriptChannel* channel = os::CurrentScriptChannel())
+                channel->HoldRequests(open);
+    });
 }
 
-AlarmKeeper::~AlarmKeeper() = default;
+AlarmKeeper::~AlarmKeeper()
+{
+    vcl::WatchOpenBoxes({});
+    if (serving_)
+        if (os::ScriptChannel* channel = os::CurrentScriptChannel())
+            channel->Serve(nullptr);
+}
 
 void AlarmKeeper::AlarmChanged(AlarmChange change)
 {
@@ -47,15 +67,49 @@ void AlarmKeeper::AlarmChanged(AlarmChange change)
     for (const Reaction step : ReactionsTo(change)) {
         switch (step) {
         case Reaction::TickSoon: window_.TickSoon(); break;
-        case Reaction::Store: failure = savedAlarm_.MirrorAlarm(record_, window_.Cancelled()); break;
+        case Reaction::Store:
+            failure = savedAlarm_.MirrorAlarm(record_, window_.Cancelled());
+            if (answering_)
+                requestFailure_ = savedAlarm_.LastMirrorFailure();
+            break;
         case Reaction::FollowHolds: FollowHolds(); break;
         case Reaction::Announce: desk_.Announce(); break;
         case Reaction::TellStoreFailure:
-            if (failure)
-                window_.ShowMainBox(MirrorFailureText(*failure), MirrorFailureCaption, vcl::MB_ICONWARNING);
+            if (!failure)
+                break;
+            // A script's caller must not wait on the user's OK: its box comes after the answer.
+            if (answering_) {
+                postedFailure_ = failure;
+                postedBox_.TickSoon();
+            } else {
+                TellStoreFailure(*failure);
+            }
             break;
         }
     }
+}
+
+void AlarmKeeper::TellStoreFailure(const MirrorFailure& failure)
+{
+    window_.ShowMainBox(MirrorFailureText(failure), MirrorFailureCaption, vcl::MB_ICONWARNING);
+}
+
+os::ScriptReply AlarmKeeper::Answer(os::ScriptVerb verb, const os::ScriptMap& request)
+{
+    requestFailure_.reset();
+    answering_ = true;
+    os::ScriptReply reply;
+    try {
+        reply = desk_.Answer(verb, request);
+    } catch (...) {
+        answering_ = false;
+        throw;
+    }
+    answering_ = false;
+    // The change stands; the caller hears that the saved alarm did not follow it.
+    if (requestFailure_ && reply.outcome == os::ScriptReply::Outcome::Done && verb != os::ScriptVerb::Status)
+        reply.values[answer_key::Neulozeno] = MirrorFailureSummary(*requestFailure_);
+    return reply;
 }
 
 void AlarmKeeper::FollowHolds()
@@ -73,19 +127,33 @@ void AlarmKeeper::Restore(const std::function<void(const std::string&)>& setLead
     try {
         restored = savedAlarm_.RestoreAlarm(record_, setLeadText);
     } catch (...) {
-        desk_.Open(dateSeparator);
+        OpenToScripts(dateSeparator);
         throw;
     }
     // A restored alarm can be cancelled from the tray as one armed in this run.
     if (restored)
         window_.SetCancelItemVisible(true);
     AlarmChanged(AlarmChange::Restored);
-    desk_.Open(dateSeparator);
+    OpenToScripts(dateSeparator);
     // A budík that came while the program did not run is told, never run late.
     if (const std::optional<SavedAlarm::Missed>& missed = savedAlarm_.MissedAtRestore())
         TellMissedAlarm(MissedAlarmText(*missed), [this](const std::string& text, const std::string& caption) {
             window_.ShowMainBox(text, caption, vcl::MB_ICONINFORMATION);
         });
+}
+
+void AlarmKeeper::OpenToScripts(const std::string& dateSeparator)
+{
+    desk_.Open(dateSeparator);
+    if (serving_)
+        return;
+    serving_ = true;
+    if (os::ScriptChannel* channel = os::CurrentScriptChannel()) {
+        // A restore that failed in a box: the channel waits until it has closed.
+        if (vcl::BoxesOpen())
+            channel->HoldRequests(true);
+        channel->Serve(this);
+    }
 }
 
 SavedAlarm::StoreResult AlarmKeeper::StoreAtClose()

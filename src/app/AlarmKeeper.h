@@ -14,6 +14,8 @@
 #include "app/Arming.h"
 #include "app/ScriptDesk.h"
 #include "platform/os/Registry.h"
+#include "platform/os/ScriptChannel.h"
+#include "platform/vcl/Timer.h"
 #include "store/MirrorFailure.h"
 #include "store/SavedAlarm.h"
 
@@ -34,10 +36,13 @@ std::span<const Reaction> ReactionsTo(AlarmChange change);
 // The keeper of the one alarm: owns the record, the engine that fires and cancels it, the desk
 // that answers scripts, the saved alarm with its registry accessor, and the system's holds; and
 // runs, in one fixed order per change, what must follow a change of the alarm.
+// Scripts' requests come to the keeper over the installed channel and are answered before any
+// box the change brings opens: the box waits for the loop. No request is answered inside a box:
+// while one is open the channel holds them.
 // Does not: show a window or read a control. What it needs of the windows (the tick, the boxes,
 // the tray items, the warning dialog) goes through AlarmHost and ArmingHost, which the main window
 // implements and a test can fake.
-class AlarmKeeper : private AlarmChanges {
+class AlarmKeeper : private AlarmChanges, private os::ScriptServer {
 public:
     // The registry accessor is made over the installed registry store (the hive file by default).
     AlarmKeeper(AlarmHost& window, ArmingHost& arming);
@@ -61,7 +66,10 @@ public:
 
 private:
     void AlarmChanged(AlarmChange change) override;
+    os::ScriptReply Answer(os::ScriptVerb verb, const os::ScriptMap& request) override;
     void FollowHolds();
+    void TellStoreFailure(const MirrorFailure& failure);
+    void OpenToScripts(const std::string& dateSeparator);
 
     AlarmHost& window_;
     ArmingHost& arming_;
@@ -70,6 +78,13 @@ private:
     ScriptDesk desk_{record_, engine_, window_, arming_, *this};
     std::unique_ptr<os::TRegistry> registry_;
     SavedAlarm savedAlarm_;
+    bool serving_ = false;
+    // While a script's request is answered: what its changes could not store, for the answer.
+    bool answering_ = false;
+    std::optional<MirrorFailure> requestFailure_;
+    // The failed store's box of a request, shown from the loop once the answer has gone.
+    std::optional<MirrorFailure> postedFailure_;
+    vcl::TTimer postedBox_{nullptr};
     // Last, so that it lets go of the system's holds first when the keeper goes.
     AlarmSafeguards safeguards_;
 };

@@ -90,15 +90,22 @@ ScriptRun RunScriptRequest(os::ScriptVerb verb, os::ScriptMap request, os::Scrip
     // A refusal's reason, or what kept the copy from answering.
     if (reply.outcome != Outcome::Done)
         return Failed(reply.text);
+    // The change stands, but the saved alarm did not follow it: said apart from the answer.
+    std::string notSaved;
+    if (const auto found = reply.values.find(answer_key::Neulozeno); found != reply.values.end())
+        if (const auto* text = std::get_if<std::string>(&found->second))
+            notSaved = "tavenor: " + *text + "\n";
     switch (verb) {
     case os::ScriptVerb::Arm:
-        return Printed(0, std::string(ArmedText) + "\n" + AlarmStatusText(reply.values), SoundWarnings(request));
+        return Printed(0, std::string(ArmedText) + "\n" + AlarmStatusText(reply.values),
+                       SoundWarnings(request) + notSaved);
     case os::ScriptVerb::Cancel:
-        return Printed(0, std::string(Flag(reply.values, answer_key::Zruseno) ? CancelledText : NothingArmedText) + "\n");
+        return Printed(0, std::string(Flag(reply.values, answer_key::Zruseno) ? CancelledText : NothingArmedText) + "\n",
+                       notSaved);
     case os::ScriptVerb::Status:
         return Printed(StatusArmed(reply.values) ? 0 : 1, AlarmStatusText(reply.values));
     case os::ScriptVerb::Postpone:
-        return Printed(0, std::string(PostponedText) + "\n" + AlarmStatusText(reply.values));
+        return Printed(0, std::string(PostponedText) + "\n" + AlarmStatusText(reply.values), notSaved);
     }
     return Printed(0, {});
 }

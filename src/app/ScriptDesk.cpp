@@ -88,21 +88,10 @@ std::string FailureText(const std::exception& failure)
 
 } // namespace
 
-ScriptDesk::~ScriptDesk()
-{
-    if (open_)
-        if (os::ScriptChannel* channel = os::CurrentScriptChannel())
-            channel->Serve(nullptr);
-}
-
 void ScriptDesk::Open(const std::string& dateSeparator)
 {
     dateSeparator_ = dateSeparator;
-    if (open_)
-        return;
     open_ = true;
-    if (os::ScriptChannel* channel = os::CurrentScriptChannel())
-        channel->Serve(this);
 }
 
 void ScriptDesk::Announce()

@@ -21,7 +21,7 @@ struct AttemptState;
 // earlier arming left, a refused request leaves the program as it was, its armed alarm's message
 // included, and an armed one closes the warning of the alarm it replaces.
 // Does not: parse command lines, or know the channel the requests come over.
-class ScriptDesk : public os::ScriptServer {
+class ScriptDesk {
 public:
     // `windows` is the main window as arming's host, `host` as the alarm engine's; `changes`
     // hears of what a refused request takes back.
@@ -29,19 +29,18 @@ public:
         : record_(record), engine_(engine), host_(host), windows_(windows), changes_(changes)
     {
     }
-    ~ScriptDesk() override;
     ScriptDesk(const ScriptDesk&) = delete;
     ScriptDesk& operator=(const ScriptDesk&) = delete;
 
-    // Takes requests from now on, over the installed channel. The caller opens the desk once the
-    // saved alarm has been restored, so that a restored alarm never replaces a requested one.
-    // `dateSeparator` is the one arming uses.
+    // Takes requests from now on (the keeper brings them from the channel). The caller opens the
+    // desk once the saved alarm has been restored, so that a restored alarm never replaces a
+    // requested one. `dateSeparator` is the one arming uses.
     void Open(const std::string& dateSeparator);
     bool IsOpen() const { return open_; }
     // The alarm has changed: tells the channel's listeners.
     void Announce();
 
-    os::ScriptReply Answer(os::ScriptVerb verb, const os::ScriptMap& request) override;
+    os::ScriptReply Answer(os::ScriptVerb verb, const os::ScriptMap& request);
 
 private:
     os::ScriptReply Arm(const os::ScriptMap& request);

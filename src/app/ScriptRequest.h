@@ -43,6 +43,8 @@ inline constexpr const char* Zruseno = "zruseno"; // Cancel: bool, whether an al
 // What became of the wake for a budík, as WakeStatusWord gives it ("nastaveno", "bez-opravneni", …)
 inline constexpr const char* Probuzeni = "probuzeni";
 inline constexpr const char* PoPrihlaseni = "po-prihlaseni"; // why a budík will not come back after a reboot
+// Arm and Cancel: text, when the change could not be saved: what was not saved, and why.
+inline constexpr const char* Neulozeno = "neulozeno";
 } // namespace answer_key
 
 // The words of --akce, by AlarmType.

@@ -19,12 +19,17 @@ std::string Why(os::StoreError error)
 
 } // namespace
 
+std::string MirrorFailureSummary(const MirrorFailure& failure)
+{
+    return failure.armed ? "Alarm je nastaven, ale nepodařilo se ho uložit: " + Why(failure.error) + "."
+                         : "Alarm je zrušen, ale zrušení se nepodařilo uložit: " + Why(failure.error) + ".";
+}
+
 std::string MirrorFailureText(const MirrorFailure& failure)
 {
-    std::string text = failure.armed
-                           ? "Alarm je nastaven, ale nepodařilo se ho uložit: " + Why(failure.error) +
-                                 ".\nSkončí-li program nečekaně, alarm se při příštím spuštění neobnoví."
-                           : "Alarm je zrušen, ale zrušení se nepodařilo uložit: " + Why(failure.error) + ".";
+    std::string text = MirrorFailureSummary(failure);
+    if (failure.armed)
+        text += "\nSkončí-li program nečekaně, alarm se při příštím spuštění neobnoví.";
     if (failure.olderAlarmMayReturn)
         text += "\nPři příštím spuštění se může vrátit dříve uložený alarm.";
     text += "\nUložit se to program pokusí znovu při každé změně alarmu a při ukončení.";

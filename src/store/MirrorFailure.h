@@ -19,5 +19,7 @@ inline constexpr const char* MirrorFailureCaption = "Tavenor";
 
 // The box's text: what was not saved, why, and what a crash or the next start would bring.
 std::string MirrorFailureText(const MirrorFailure& failure);
+// Its first sentence alone, for an answer to a script: what was not saved, and why.
+std::string MirrorFailureSummary(const MirrorFailure& failure);
 
 } // namespace tavenor

@@ -222,8 +222,10 @@ bool SavedAlarm::KeepsPendingAlarm() const
 std::optional<MirrorFailure> SavedAlarm::MirrorAlarm(const AlarmRecord& record, int cancelled)
 {
     const Kept wanted = KeptOf(record, cancelled);
-    if (onDisk_ == wanted)
+    if (onDisk_ == wanted) {
+        lastFailure_.reset();
         return std::nullopt;
+    }
     try {
         if (StoreAlarm(record, cancelled) == StoreResult::Stored)
             return std::nullopt;
@@ -235,12 +237,14 @@ std::optional<MirrorFailure> SavedAlarm::MirrorAlarm(const AlarmRecord& record, 
     if (!wanted.armed && noOlderAlarm) {
         // The key says "no alarm", which is all a cancel or a fired alarm stores.
         failureReported_ = false;
+        lastFailure_.reset();
         return std::nullopt;
     }
+    lastFailure_ = MirrorFailure{error, wanted.armed, !noOlderAlarm};
     if (failureReported_)
         return std::nullopt;
     failureReported_ = true;
-    return MirrorFailure{error, wanted.armed, !noOlderAlarm};
+    return lastFailure_;
 }
 
 bool SavedAlarm::DisarmInPlace()
@@ -283,6 +287,7 @@ SavedAlarm::StoreResult SavedAlarm::StoreAlarm(const AlarmRecord& record, int ca
     registry_.CommitUpdate();
     onDisk_ = KeptOf(record, cancelled);
     failureReported_ = false;
+    lastFailure_.reset();
     return StoreResult::Stored;
 }
 

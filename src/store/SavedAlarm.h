@@ -49,6 +49,9 @@ public:
     // that (a full disk), so that no older alarm comes back after a crash; a cancel needs no more.
     // Returns the failure for the user to be told of, once until a store succeeds again.
     std::optional<MirrorFailure> MirrorAlarm(const AlarmRecord& record, int cancelled);
+    // The failure of the last store between closes, told or not; nothing once a store succeeds
+    // or the key no longer needs one.
+    const std::optional<MirrorFailure>& LastMirrorFailure() const { return lastFailure_; }
 
     // Whether the key holds an alarm whose instant lies ahead, as far as this run knows: what the
     // last restore read or the last store wrote. Nothing known counts as nothing pending.
@@ -96,6 +99,7 @@ private:
     std::optional<Missed> missed_;
     bool restoreDone_ = false;
     bool failureReported_ = false; // since the last store that succeeded
+    std::optional<MirrorFailure> lastFailure_;
     std::optional<Kept> onDisk_; // what the key holds, as far as this run knows
 };
 

@@ -6,8 +6,11 @@ folder is a small file system of its own (tmpfs), once full and once read-only.
   box of its own that the alarm is armed but could not be saved, and why. The earlier alarm was
   turned off in place, so after a SIGKILL the next start does not bring it back (it would fire
   within the test's wait).
-- read-only: the same, on a file system remounted read-only: the box also says that the earlier
-  saved alarm may come back at the next start.
+- read-only: the same, on a file system remounted read-only, armed from the command line: the
+  command line is answered at once (exit 0, armed, and on standard error that it was not saved),
+  and the box comes after the answer; it also says that the earlier saved alarm may come back at
+  the next start. While the box is open an arming from the command line is not carried out (it is
+  told the program waits for the user), and a status is answered.
 
     /usr/bin/python3 tests/e2e/failed_store_test.py <tavenor> <screenshot folder>
 
@@ -25,7 +28,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from desktop import run_scenario, wait_for  # noqa: E402
-from program_test import arm_clock_alarm  # noqa: E402
+from program_test import arm_clock_alarm, shown_now  # noqa: E402
 from session_test import hive_text, start_main  # noqa: E402
 
 MAIN = "Tavenor 1.0 CZ"
@@ -72,6 +75,17 @@ def fill(folder):
             os.remove(probe)
 
 
+def command_line(desktop, executable, *arguments):
+    """The program's command line, a client of the running copy; the answer with the time it took."""
+    started = time.monotonic()
+    done = subprocess.run([executable] + list(arguments), env=desktop.env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+    done.took = time.monotonic() - started
+    print("$ tavenor %s   [exit %d, %.2f s]\n%s%s" % (" ".join(arguments), done.returncode, done.took,
+                                                      done.stdout, done.stderr))
+    return done
+
+
 def show_again(desktop, app):
     """The tray's first item brings the hidden window back."""
     desktop.tray_menu(["Down", "Return"])
@@ -105,10 +119,30 @@ def case(desktop, executable, readonly):
         else:
             fill(folder)
         main = show_again(desktop, app)
-        arm_clock_alarm(desktop, main, 3600, "Pozdější")
         reason = "složka s nastavením je jen pro čtení" if readonly else "na disku není místo"
-        said = the_box(desktop, app, "Alarm je nastaven, ale nepodařilo se ho uložit: " + reason,
-                       "failed-store-%s.png" % name)
+        not_saved = "Alarm je nastaven, ale nepodařilo se ho uložit: " + reason
+        if readonly:
+            at = shown_now(desktop, main) + datetime.timedelta(seconds=3600)
+            done = command_line(desktop, executable, "--budik", at.strftime("%H:%M:%S"),
+                                "--datum", "%d.%d.%d" % (at.day, at.month, at.year), "--zprava", "Pozdější")
+            check(done.returncode == 0 and done.stdout.startswith("Alarm je nastaven.\n"),
+                  "the command line's arming stands: %r" % done)
+            check(done.stderr == "tavenor: " + not_saved + ".\n", "and it says on standard error that it was not "
+                  "saved: %r" % done.stderr)
+            check(done.took < 5, "answered at once, before the box: %.1f s" % done.took)
+            # While the box waits for its OK, an arming waits too, and is told so; a status is answered.
+            box = desktop.find(app, "the box that the store failed",
+                               lambda a: a.getRoleName() == "alert" and a.name == "Tavenor", 15)
+            held = command_line(desktop, executable, "--minutka", "5m")
+            check(held.returncode == 1 and "program čeká, až uživatel odpoví v otevřeném okně" in held.stderr,
+                  "an arming while the box is open is not carried out, and says why: %r" % held)
+            status = command_line(desktop, executable, "--stav")
+            check(status.returncode == 0 and "Zpráva: Pozdější" in status.stdout,
+                  "a status is answered while the box is open, with the alarm unchanged: %r" % status)
+            check(box is not None, "the box is still open")
+        else:
+            arm_clock_alarm(desktop, main, 3600, "Pozdější")
+        said = the_box(desktop, app, not_saved, "failed-store-%s.png" % name)
         older = "Při příštím spuštění se může vrátit dříve uložený alarm."
         check((older in said) == readonly, "the box says an older alarm may come back exactly when it may:\n%s" % said)
         print("%s: the box said:\n  %s" % (name, said.replace("\n", "\n  ")))

@@ -130,7 +130,12 @@ private:
 class RecordingChannel : public os::ScriptChannel {
 public:
     explicit RecordingChannel(Log& log) : log_(log) {}
-    void Serve(os::ScriptServer* server) override { server_ = server; }
+    void Serve(os::ScriptServer* server) override
+    {
+        server_ = server;
+        log_.push_back(server ? "scripts let in" : "scripts shut out");
+    }
+    void HoldRequests(bool held) override { log_.push_back(held ? "hold requests" : "take requests"); }
     void AnnounceAlarm(const os::ScriptMap& status) override
     {
         log_.push_back(StatusArmed(status) ? "announce armed" : "announce none");
@@ -175,9 +180,14 @@ public:
     void Stop() { keeper.reset(); }
     AlarmKeeper& Keeper() { return *keeper; }
 
-    os::ScriptReply Request(os::ScriptVerb verb, const os::ScriptMap& request = {})
+    // A script's request; its answer goes into the log as the client reads it.
+    void Request(os::ScriptVerb verb, const os::ScriptMap& request = {})
     {
-        return channel.server_->Answer(verb, request);
+        const os::ScriptReply reply = channel.server_->Answer(verb, request);
+        std::string answer = reply.outcome == os::ScriptReply::Outcome::Done ? "answer done" : "answer refused";
+        if (const auto found = reply.values.find(answer_key::Neulozeno); found != reply.values.end())
+            answer += ", not saved: " + std::get<std::string>(found->second);
+        log.push_back(answer);
     }
 
     headless::HeadlessPlatform platform;
@@ -254,7 +264,11 @@ TEST(AlarmKeeper, EachChangeOfTheAlarmIsFollowedByItsReactionsInOrder)
     const Row rows[] = {
         {"a budík armed from the window", nothing, armPowerOff, powerOffArmed},
         {"a budík armed by a script", nothing, [](KeeperWorld& w) { w.Request(os::ScriptVerb::Arm, ScriptBudik); },
-         powerOffArmed},
+         [&] {
+             Log log = powerOffArmed;
+             log.push_back("answer done");
+             return log;
+         }()},
         // A fresh hive has no "Alarm" yet: the first change writes that none is kept.
         {"a minutka armed from the window: only 'no alarm' saved, no wake", nothing,
          [](KeeperWorld& w) { w.Keeper().ArmFromWindow(Minutka(5)); }, {"tick", "store Alarm=0", "announce armed"}},
@@ -272,7 +286,7 @@ TEST(AlarmKeeper, EachChangeOfTheAlarmIsFollowedByItsReactionsInOrder)
          [](KeeperWorld& w) {
              w.Request(os::ScriptVerb::Arm, {{request_key::Budik, std::string("9:00")}});
          },
-         {"tick", "store Alarm=0", "tick"}},
+         {"tick", "store Alarm=0", "tick", "answer refused"}},
         {"the tray's cancel", armPowerOff, [](KeeperWorld& w) { w.Keeper().Engine().CancelFromTray(); },
          [&] {
              Log log = {"box Zrušení alarmu: Opravdu chcete zrušit alarm?"};
@@ -280,7 +294,12 @@ TEST(AlarmKeeper, EachChangeOfTheAlarmIsFollowedByItsReactionsInOrder)
              log.push_back("box Zrušení alarmu: Alarm byl zrušen.");
              return log;
          }()},
-        {"a script's cancel", armPowerOff, [](KeeperWorld& w) { w.Request(os::ScriptVerb::Cancel); }, disarmed},
+        {"a script's cancel", armPowerOff, [](KeeperWorld& w) { w.Request(os::ScriptVerb::Cancel); },
+         [&] {
+             Log log = disarmed;
+             log.push_back("answer done");
+             return log;
+         }()},
         {"the warning's cancel", armPowerOff,
          [](KeeperWorld& w) { w.Keeper().Engine().CancelFromWarning([] { return vcl::IDYES; }); }, disarmed},
         {"a notice fires: stored first, then the message", armNotice, fireAt1030,
@@ -304,13 +323,21 @@ TEST(AlarmKeeper, EachChangeOfTheAlarmIsFollowedByItsReactionsInOrder)
         {"a store that fails at an arming is told after the announcement",
          [](KeeperWorld& w) { w.store.failing = true; }, armPowerOff,
          {"tick", "store Alarm=1 failed", "hold sleep", "wake at 10:30:00", "announce armed", notSaved}},
+        {"a store that fails at a script's arming: the answer says so, the box comes from the loop after it",
+         [](KeeperWorld& w) { w.store.failing = true; },
+         [](KeeperWorld& w) {
+             w.Request(os::ScriptVerb::Arm, ScriptBudik);
+             w.platform.loop.AdvanceBy(1ms);
+         },
+         {"tick", "store Alarm=1 failed", "hold sleep", "wake at 10:30:00", "announce armed",
+          "answer done, not saved: " + notSaved.substr(std::string("box Tavenor: ").size()), notSaved}},
         {"the close stores and lets the holds follow the saved alarm", armPowerOff,
          [](KeeperWorld& w) { w.Keeper().StoreAtClose(); }, {"store Alarm=1"}},
         {"a restore of a saved budík takes the holds", [&](KeeperWorld& w) {
              armPowerOff(w);
              w.Stop();
          },
-         [](KeeperWorld& w) { w.Start(); }, {"hold sleep", "wake at 10:30:00", "start at login"}},
+         [](KeeperWorld& w) { w.Start(); }, {"hold sleep", "wake at 10:30:00", "start at login", "scripts let in"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.change);

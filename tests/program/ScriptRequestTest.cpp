@@ -14,7 +14,10 @@
 #include "app/ScriptClient.h"
 #include "app/ScriptRequest.h"
 #include "platform/os/Files.h"
+#include "platform/os/HiveStore.h"
+#include "store/MirrorFailure.h"
 #include "platform/sysutils/Conversions.h"
+#include "platform/vcl/MessageBox.h"
 #include "support/ProgramFixture.h"
 
 namespace tavenor::testing {
@@ -370,6 +373,79 @@ TEST_F(ScriptRequestTest, ARequestWhileTheWarningIsOpenClosesIt)
             ASSERT_EQ(Run({"--zrusit"}).status, 0);
         }
     }
+}
+
+// A budík whose store fails: the caller hears at once that it is armed and not saved, and the
+// box that says so to the user comes after the answer, from the loop.
+TEST_F(ScriptRequestTest, AnArmingThatCannotBeSavedIsAnsweredBeforeItsBox)
+{
+    Start();
+    const MirrorFailure notSaved{os::StoreError::Other, true, false};
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
+    const ScriptRun run = Run({"--budik", "12:00", "--akce", "vypnout"});
+    EXPECT_EQ(run.status, 0) << "the arming stands";
+    EXPECT_TRUE(platform.user.ShownBoxes().empty()) << "no box opened inside the request";
+    EXPECT_EQ(run.out.rfind("Alarm je nastaven.\nAlarm: V určitou dobu (budík)\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "tavenor: " + MirrorFailureSummary(notSaved) + "\n");
+    EXPECT_TRUE(Main().Record().Armed);
+
+    ExpectBox("Tavenor", MirrorFailureText(notSaved), vcl::MB_ICONWARNING);
+    Advance(1s);
+    EXPECT_TRUE(platform.user.AllBoxesShown()) << "the box comes after the answer, from the loop";
+
+    // The box is told once until a store succeeds; the answer says it at every request.
+    os::SetHiveFaultForTesting(os::HiveFault{os::HiveFaultStep::Rename, 1});
+    const ScriptRun again = Run({"--budik", "12:30"});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.err, "tavenor: " + MirrorFailureSummary(notSaved) + "\n");
+    Advance(1s);
+    EXPECT_EQ(Run({"--budik", "13:00"}).err, "") << "a store that succeeds says nothing";
+}
+
+// While a box waits for the user (the tray's cancel question, the warning's), a request is not
+// carried out inside it: the caller is told the program waits for the user, and asks again. So a
+// "Ano" always answers for the alarm it was asked about.
+TEST_F(ScriptRequestTest, NoRequestIsCarriedOutWhileABoxWaitsForTheUser)
+{
+    Start();
+    const auto heldRequest = [this](ScriptRun& answered) {
+        headless::ExpectedBox question;
+        question.caption = CancelCaption;
+        question.text = CancelQuestion;
+        question.flags = vcl::MB_ICONQUESTION | vcl::MB_YESNO;
+        question.answer = vcl::IDYES;
+        question.whileOpen = [this, &answered] {
+            answered = Run({"--minutka", "30m", "--zprava", "Nový"});
+            EXPECT_EQ(Run({"--stav"}).status, 0) << "a status changes nothing, and is answered inside the box";
+        };
+        platform.user.ExpectBox(std::move(question));
+    };
+    const std::string held = "tavenor: program čeká, až uživatel odpoví v otevřeném okně; požadavek nebyl proveden.\n";
+
+    // The tray's question.
+    ASSERT_EQ(Run({"--minutka", "10m", "--zprava", "Starý"}).status, 0);
+    ScriptRun answered;
+    heldRequest(answered);
+    ExpectBox(CancelCaption, "Alarm byl zrušen.", vcl::MB_ICONINFORMATION);
+    Main().Zruitalarm1.UserClick();
+    EXPECT_EQ(answered.status, 1);
+    EXPECT_EQ(answered.err, held);
+    EXPECT_FALSE(Main().Record().Armed) << "Ano cancelled the alarm it asked about, and no other came";
+    EXPECT_EQ(Main().Record().AlarmMessage, "Starý");
+    EXPECT_EQ(Run({"--minutka", "30m", "--zprava", "Nový"}).status, 0) << "once the box has closed, requests go through";
+    ASSERT_EQ(Run({"--zrusit"}).status, 0);
+
+    // The warning's question.
+    ASSERT_EQ(Run({"--minutka", "0:20", "--upozornit", "10s", "--zprava", "Varovaný"}).status, 0);
+    heldRequest(answered);
+    platform.loop.At(11s, [] { Form2->BitBtn2.UserClick(); });
+    Advance(12s);
+    EXPECT_EQ(answered.err, held);
+    EXPECT_FALSE(Form2->Visible());
+    EXPECT_EQ(Main().Tag(), 1) << "the warned alarm is cancelled";
+    EXPECT_EQ(Main().Record().AlarmMessage, "Varovaný");
+    Advance(10s);
+    EXPECT_FALSE(Form3->Visible()) << "and never fires";
 }
 
 TEST_F(ScriptRequestTest, WithNoCopyRunningOnlyAnArmingStartsTheProgram)

@@ -9,6 +9,12 @@ os::ScriptReply FakeScriptChannel::Send(os::ScriptVerb verb, const os::ScriptMap
         reply.outcome = os::ScriptReply::Outcome::NoCopy;
         return reply;
     }
+    if (held_ && verb != os::ScriptVerb::Status) {
+        os::ScriptReply reply;
+        reply.outcome = os::ScriptReply::Outcome::Starting;
+        reply.text = "program čeká, až uživatel odpoví v otevřeném okně; požadavek nebyl proveden.";
+        return reply;
+    }
     return server_->Answer(verb, request);
 }
 

@@ -12,11 +12,15 @@ namespace headless {
 // Both ends of the script channel in one object, for tests: the program in the test serves it
 // as it would the session bus, and a test sends requests through it as a later start of the
 // program does. A request sent while nobody serves finds no copy, as on a session where the
-// program does not run; StartProgram runs what the test gave it in place of starting one.
+// program does not run; StartProgram runs what the test gave it in place of starting one. A
+// request that changes the alarm, sent while the program holds requests (a box is open), is
+// answered that the program is starting, as the single-copy channel answers, and is not carried
+// out.
 class FakeScriptChannel : public os::ScriptChannel, public os::ScriptLink {
 public:
     // os::ScriptChannel
     void Serve(os::ScriptServer* server) override { server_ = server; }
+    void HoldRequests(bool held) override { held_ = held; }
     void AnnounceAlarm(const os::ScriptMap& status) override
     {
         announced.push_back(status);
@@ -28,6 +32,7 @@ public:
     bool StartProgram(std::string& failure) override;
 
     bool Served() const { return server_ != nullptr; }
+    bool Held() const { return held_; }
 
     // What the program announced, oldest first.
     std::vector<os::ScriptMap> announced;
@@ -40,6 +45,7 @@ public:
 
 private:
     os::ScriptServer* server_ = nullptr;
+    bool held_ = false;
 };
 
 } // namespace headless

@@ -46,6 +46,12 @@ public:
     // From now on requests go to `server`; requests that came earlier waited for this and are
     // answered now, in their order, from the message loop. nullptr: the program takes no more.
     virtual void Serve(ScriptServer* server) = 0;
+    // While held (a box of the program waits for the user's answer), no request that changes the
+    // alarm is answered inside that wait: each waits as one before Serve does, or, where the
+    // caller cannot be kept waiting that long, is answered that the program waits for the user,
+    // without being carried out. Letting go answers the waiting ones, in their order, from the
+    // message loop. A status changes nothing and is answered at once.
+    virtual void HoldRequests(bool held) = 0;
     // The alarm has changed (armed, cancelled, fired): whoever listens hears its new state.
     virtual void AnnounceAlarm(const ScriptMap& status) = 0;
 };

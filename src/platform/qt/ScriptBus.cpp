@@ -3,12 +3,23 @@
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <limits>
 
 #include "platform/qt/QtConvert.h"
 
 namespace qtbackend {
+
+namespace {
+
+// A request held while a box waits is answered before the command line's client stops waiting
+// for a running copy (ten seconds), so that the client can say the request was not carried out
+// instead of guessing.
+constexpr int HeldAnswerMs = 8000;
+constexpr const char* WaitsForUserText = "program čeká, až uživatel odpoví v otevřeném okně; požadavek nebyl proveden.";
+
+} // namespace
 
 std::optional<os::ScriptMap> FromBusMap(const QVariantMap& map, std::string& fault)
 {
@@ -65,6 +76,14 @@ void ScriptBus::Serve(os::ScriptServer* server)
         QMetaObject::invokeMethod(this, &ScriptBus::AnswerWaiting, Qt::QueuedConnection);
 }
 
+void ScriptBus::HoldRequests(bool held)
+{
+    held_ = held;
+    // Once the box has closed and the code that opened it has gone on: from the loop.
+    if (!held_ && !waiting_.empty())
+        QMetaObject::invokeMethod(this, &ScriptBus::AnswerWaiting, Qt::QueuedConnection);
+}
+
 void ScriptBus::AnnounceAlarm(const os::ScriptMap& status)
 {
     emit AlarmChanged(ToBusMap(status));
@@ -99,17 +118,36 @@ QVariantMap ScriptBus::Postpone(const QString& by)
 void ScriptBus::Take(os::ScriptVerb verb, const QVariantMap& request)
 {
     calls_.setDelayedReply(true);
-    Waiting call{verb, request, calls_.message()};
-    if (server_ || ended_)
+    Waiting call{verb, request, calls_.message(), ++lastSerial_};
+    if (Answering() || (server_ && verb == os::ScriptVerb::Status && waiting_.empty())) {
         Answer(call);
-    else
-        waiting_.push_back(std::move(call));
+        return;
+    }
+    // A copy that starts answers once its saved alarm is restored, which its client waits for;
+    // a box may wait for the user for ever.
+    if (server_)
+        QTimer::singleShot(HeldAnswerMs, this, [this, serial = call.serial] { GiveUpWaiting(serial); });
+    waiting_.push_back(std::move(call));
+}
+
+void ScriptBus::GiveUpWaiting(std::uint64_t serial)
+{
+    for (auto waiting = waiting_.begin(); waiting != waiting_.end(); ++waiting) {
+        if (waiting->serial != serial)
+            continue;
+        if (held_) {
+            QDBusConnection::sessionBus().send(
+                waiting->call.createErrorReply(QLatin1String(FailedError), QString::fromUtf8(WaitsForUserText)));
+            waiting_.erase(waiting);
+        }
+        return;
+    }
 }
 
 void ScriptBus::AnswerWaiting()
 {
     // A request answered here may run the message loop; one that comes meanwhile goes after.
-    while (!waiting_.empty() && (server_ || ended_)) {
+    while (!waiting_.empty() && Answering()) {
         const Waiting call = waiting_.front();
         waiting_.erase(waiting_.begin());
         Answer(call);

@@ -5,6 +5,7 @@
 #include <QDBusMessage>
 #include <QVariantMap>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,9 @@ namespace qtbackend {
 // understand is org.freedesktop.DBus.Error.InvalidArgs.
 // Requests that come before the program serves the channel (it serves from the moment its saved
 // alarm is restored) are answered then, in their order; after the program stopped serving,
-// with an error.
+// with an error. Requests that come while a box is open wait for it to close; one still waiting
+// when its caller would stop waiting is answered with the error that the program waits for the
+// user, and is not carried out.
 class ScriptBus : public QDBusAbstractAdaptor, public os::ScriptChannel {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "cz.orvelin.Tavenor1")
@@ -32,6 +35,7 @@ public:
 
     // os::ScriptChannel
     void Serve(os::ScriptServer* server) override;
+    void HoldRequests(bool held) override;
     void AnnounceAlarm(const os::ScriptMap& status) override;
 
 public slots:
@@ -48,14 +52,19 @@ private:
         os::ScriptVerb verb;
         QVariantMap request;
         QDBusMessage call;
+        std::uint64_t serial = 0;
     };
     void Take(os::ScriptVerb verb, const QVariantMap& request);
+    bool Answering() const { return (server_ && !held_) || ended_; }
     void AnswerWaiting();
+    void GiveUpWaiting(std::uint64_t serial);
     void Answer(const Waiting& request);
 
     std::vector<Waiting> waiting_;
     os::ScriptServer* server_ = nullptr;
     bool ended_ = false;
+    bool held_ = false;
+    std::uint64_t lastSerial_ = 0;
     QDBusContext& calls_;
 };
 

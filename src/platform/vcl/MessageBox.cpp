@@ -5,6 +5,35 @@
 
 namespace vcl {
 
+namespace {
+
+int openBoxes = 0;
+
+std::function<void(bool)>& BoxWatch()
+{
+    static std::function<void(bool)> watch;
+    return watch;
+}
+
+// Counts a box for as long as it is open, however its wait ends.
+class OpenBox {
+public:
+    OpenBox()
+    {
+        if (openBoxes++ == 0 && BoxWatch())
+            BoxWatch()(true);
+    }
+    ~OpenBox()
+    {
+        if (--openBoxes == 0 && BoxWatch())
+            BoxWatch()(false);
+    }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+};
+
+} // namespace
+
 int MessageBoxA(TForm* owner, const std::string& text, const std::string& caption, unsigned flags)
 {
     if (Application && Application->Unattended()) {
@@ -13,7 +42,18 @@ int MessageBoxA(TForm* owner, const std::string& text, const std::string& captio
         Application->ReportUnattended(caption, text);
         return (flags & 0x0Fu) == MB_YESNO ? IDNO : IDOK;
     }
+    const OpenBox open;
     return CurrentWidgetSet().MessageBox(owner, text, caption, flags);
+}
+
+void WatchOpenBoxes(std::function<void(bool open)> watch)
+{
+    BoxWatch() = std::move(watch);
+}
+
+bool BoxesOpen()
+{
+    return openBoxes > 0;
 }
 
 void ShowMessage(const std::string& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vcl {
@@ -21,5 +22,11 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 int MessageBoxA(TForm* owner, const std::string& text, const std::string& caption, unsigned flags);
 // A modal box with one OK button, captioned with the application's title.
 void ShowMessage(const std::string& text);
+
+// Told `true` as the first message box opens and `false` once the last one has closed (a tick
+// inside a box may open another), so that what must never run inside a box can wait for it.
+// One watcher; an empty function removes it.
+void WatchOpenBoxes(std::function<void(bool open)> watch);
+bool BoxesOpen();
 
 } // namespace vcl

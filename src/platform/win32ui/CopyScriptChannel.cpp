@@ -19,6 +19,11 @@ void CopyScriptChannel::Serve(os::ScriptServer* server)
     server_ = server;
 }
 
+void CopyScriptChannel::HoldRequests(bool held)
+{
+    held_ = held;
+}
+
 CopyReply CopyScriptChannel::Answer(const CopyRequest& request)
 {
     using Outcome = os::ScriptReply::Outcome;
@@ -36,6 +41,9 @@ CopyReply CopyScriptChannel::Answer(const CopyRequest& request)
     if (!server_)
         return ended_ ? reply(Outcome::NoAnswer, "program končí a požadavky už nepřijímá.")
                       : reply(Outcome::Starting, "program se teprve spouští.");
+    // Asked again by the client until the box has closed: a request never runs inside a box.
+    if (held_ && verb != os::ScriptVerb::Status)
+        return reply(Outcome::Starting, "program čeká, až uživatel odpoví v otevřeném okně; požadavek nebyl proveden.");
     return CopyReply{0, os::EncodeScriptReply(server_->Answer(verb, values))};
 }
 

@@ -10,7 +10,8 @@ namespace win32ui {
 // with the outcome by name and the answer's values (or the reason) as the text
 // (os::EncodeScriptReply).
 // Requests that come before the program serves the channel are told it is starting, and the
-// later start asks again; the answer never waits, as the single-copy window requires.
+// later start asks again, as are those that come while a box of the program is open; the answer
+// never waits, as the single-copy window requires.
 // Does not: announce changes of the alarm (on Windows nobody listens for them).
 class CopyScriptChannel : public os::ScriptChannel {
 public:
@@ -20,6 +21,7 @@ public:
     CopyScriptChannel& operator=(const CopyScriptChannel&) = delete;
 
     void Serve(os::ScriptServer* server) override;
+    void HoldRequests(bool held) override;
     void AnnounceAlarm(const os::ScriptMap&) override {}
 
     // One request as the first copy takes it.
@@ -29,6 +31,7 @@ private:
     SingleCopy& copy_;
     os::ScriptServer* server_ = nullptr;
     bool ended_ = false;
+    bool held_ = false;
 };
 
 } // namespace win32ui
