@@ -71,6 +71,7 @@ ScriptRun RunScriptRequest(os::ScriptVerb verb, os::ScriptMap request, os::Scrip
     }
 
     os::ScriptReply reply = link.Send(verb, request);
+    bool started = false;
     if (reply.outcome == Outcome::NoCopy) {
         switch (verb) {
         case os::ScriptVerb::Status: return Printed(1, std::string(NothingArmedText) + "\n");
@@ -82,14 +83,22 @@ ScriptRun RunScriptRequest(os::ScriptVerb verb, os::ScriptMap request, os::Scrip
         std::string failure;
         if (!link.StartProgram(failure))
             return Failed(failure);
+        started = true;
         reply = link.Send(verb, request);
         if (reply.outcome == Outcome::NoCopy)
             return Failed("spuštěný program nepřevzal požadavek.");
     }
 
-    // A refusal's reason, or what kept the copy from answering.
-    if (reply.outcome != Outcome::Done)
+    // A refusal's reason, or what kept the copy from answering. A copy started for a request it
+    // refused ends again, unless it holds an alarm of its own (a saved one it restored).
+    if (reply.outcome != Outcome::Done) {
+        if (started && (reply.outcome == Outcome::Refused || reply.outcome == Outcome::Invalid)) {
+            const os::ScriptReply status = link.Send(os::ScriptVerb::Status, {});
+            if (status.outcome == Outcome::Done && !StatusArmed(status.values))
+                link.EndStartedProgram();
+        }
         return Failed(reply.text);
+    }
     // The change stands, but the saved alarm did not follow it: said apart from the answer.
     std::string notSaved;
     if (const auto found = reply.values.find(answer_key::Neulozeno); found != reply.values.end())

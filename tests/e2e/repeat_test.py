@@ -3,8 +3,9 @@
 faketime, with python3-dbusmock's logind on a private system bus, the tests' user service
 manager and a notification service on the desktop's session bus:
 
-- `tavenor --budik 22:00 --akce vypnout --upozornit 10m --opakovat pracovni-dny` on Monday
-  4.1.2027 at 21:30 starts the program and arms it; --stav, the hive and the wake unit agree;
+- on Monday 4.1.2027 at 21:30, a refused `--budik 21:00` says why on a second line and the copy
+  it started ends again; `tavenor --budik 22:00 --akce vypnout --upozornit 10m --opakovat
+  pracovni-dny` starts the program and arms it; --stav, the hive and the wake unit agree;
 - the program ends (SIGTERM) and starts again at 21:59:50: the alarm is restored, its warning
   opens with its notice, and the notice's "Odložit o 5 minut" moves it to 22:05;
 - started again at 22:04:50, the alarm comes: logind is asked to power off, the program closes
@@ -98,8 +99,15 @@ def scenario(desktop, executable):
     mocks = Mocks(desktop)
     service = NotificationService(desktop)
 
-    # Monday evening: the command line starts the program and arms a repeating power-off.
+    # Monday evening. A refused request that had to start the program ends that copy again.
     tavenor = on_clock(desktop, mocks, "2027-01-04 21:30:00")
+    tavenor.expect(["--budik", "21:00", "--opakovat", "nikdy"], 2, out="", err=None)
+    tavenor.expect(["--budik", "21:00"], 1, out="",
+                   err="tavenor: Špatně zadaný čas alarmu!\n  21:00 dnes už bylo; zítra je --datum 5.1.2027\n")
+    wait_for("the copy started for the refused request to end", lambda: name_owner(desktop) is None, 15)
+    print("the copy started for the refused request has ended")
+
+    # The command line starts the program and arms a repeating power-off.
     armed = tavenor.expect(ARM, 0, out_has=("Alarm je nastaven.\n", "Kdy: 4.1.2027 22:00:00\n"))
     check("Opakuje se: každý pracovní den\n" in armed.stdout, "the arming says the repeat")
     before = agree(desktop, tavenor, mocks, "4.1.2027 22:00:00", "2027-01-04 20:50:00 UTC")

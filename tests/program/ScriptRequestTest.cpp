@@ -490,6 +490,36 @@ TEST_F(ScriptRequestTest, WithNoCopyRunningOnlyAnArmingStartsTheProgram)
     EXPECT_EQ(failed.err, "tavenor: program se nepodařilo spustit.\n");
 }
 
+// A copy started for a request that it refused ends again, as its close box ends it, so that no
+// window stays open for nothing; one that restored a saved alarm of its own stays.
+TEST_F(ScriptRequestTest, ACopyStartedForARefusedRequestEndsAgain)
+{
+    KeepSavedColour();
+    platform.scripts.startProgram = [this](std::string&) {
+        Start();
+        return true;
+    };
+    platform.scripts.endProgram = [this] { Main().UserCloseBox(); };
+    const ScriptRun refused = Run({"--budik", "9:00"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err.rfind("tavenor: Špatně zadaný čas alarmu!\n", 0), 0u) << refused.err;
+    EXPECT_EQ(platform.scripts.startsAsked, 1);
+    EXPECT_EQ(platform.scripts.endsAsked, 1);
+    EXPECT_FALSE(Running()) << "the started copy has ended";
+    Stop();
+
+    // A saved budík for 11:00, which the started copy restores.
+    Start();
+    ASSERT_EQ(Run({"--budik", "11:00"}).status, 0);
+    Stop();
+    const ScriptRun alsoRefused = Run({"--budik", "9:00"});
+    EXPECT_EQ(alsoRefused.status, 1);
+    EXPECT_EQ(platform.scripts.startsAsked, 2);
+    EXPECT_EQ(platform.scripts.endsAsked, 1) << "a copy with an alarm of its own stays";
+    EXPECT_TRUE(Running());
+    EXPECT_TRUE(Main().Record().Armed);
+}
+
 // What another program may send on the bus that the command line never would.
 TEST_F(ScriptRequestTest, AMalformedRequestIsInvalidAndArmsNothing)
 {

@@ -28,4 +28,11 @@ bool FakeScriptChannel::StartProgram(std::string& failure)
     return startProgram(failure);
 }
 
+void FakeScriptChannel::EndStartedProgram()
+{
+    ++endsAsked;
+    if (endProgram)
+        endProgram();
+}
+
 } // namespace headless

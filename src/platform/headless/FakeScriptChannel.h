@@ -30,6 +30,7 @@ public:
     // os::ScriptLink
     os::ScriptReply Send(os::ScriptVerb verb, const os::ScriptMap& request) override;
     bool StartProgram(std::string& failure) override;
+    void EndStartedProgram() override;
 
     bool Served() const { return server_ != nullptr; }
     bool Held() const { return held_; }
@@ -42,6 +43,9 @@ public:
     // up. Unset: the start fails.
     std::function<bool(std::string& failure)> startProgram;
     int startsAsked = 0;
+    // Stands in for ending the started program; unset: nothing happens.
+    std::function<void()> endProgram;
+    int endsAsked = 0;
 
 private:
     os::ScriptServer* server_ = nullptr;

@@ -69,6 +69,10 @@ public:
     // Starts the program apart from this process, as a start without arguments, and waits
     // until it is the session's copy. False with a Czech reason when it did not come up.
     virtual bool StartProgram(std::string& failure) = 0;
+    // Ends the copy that StartProgram started, as the close box of its main window ends it (its
+    // close handler stores what it holds); nothing when this link started none, or when the
+    // session's copy is another one.
+    virtual void EndStartedProgram() = 0;
 };
 
 // A request and an answer as texts, for a channel that carries texts (the single-copy window on

@@ -8,11 +8,13 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusReply>
+#include <QDBusReply>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -176,6 +178,7 @@ bool BusScriptLink::StartProgram(std::string& failure)
     while (waited.elapsed() < StartWaitMs) {
         if (bus.interface()->isServiceRegistered(service)) {
             timeoutMs_ = StartedCopyTimeoutMs;
+            started_ = pid;
             return true;
         }
         int status = 0;
@@ -190,6 +193,19 @@ bool BusScriptLink::StartProgram(std::string& failure)
     }
     failure = "spuštěný program se do 30 s neohlásil.";
     return false;
+}
+
+void BusScriptLink::EndStartedProgram()
+{
+    if (started_ <= 0)
+        return;
+    // Only the copy this link started, while it is the session's: it may have found another
+    // copy and ended, and its number may since be another process's.
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QDBusReply<uint> owner = bus.interface()->servicePid(ToQString(service_));
+    if (owner.isValid() && static_cast<pid_t>(owner.value()) == started_)
+        kill(started_, SIGTERM);
+    started_ = 0;
 }
 
 } // namespace qtbackend

@@ -25,12 +25,15 @@ public:
     // Starts this executable without arguments, apart from this process (a session of its own,
     // none of our open files), and waits for it to take the name.
     bool StartProgram(std::string& failure) override;
+    // Sends the started copy SIGTERM, which it takes as its tray's "Konec".
+    void EndStartedProgram() override;
 
 private:
     std::unique_ptr<QCoreApplication> app_;
     std::string service_;
     std::string path_;
     int timeoutMs_;
+    pid_t started_ = 0; // the copy StartProgram started
 };
 
 } // namespace qtbackend

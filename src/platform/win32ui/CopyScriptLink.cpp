@@ -1,5 +1,7 @@
 #include "platform/win32ui/CopyScriptLink.h"
 
+#include <vector>
+
 #include <optional>
 
 #include "platform/win32ui/SingleCopy.h"
@@ -136,9 +138,36 @@ bool CopyScriptLink::StartProgram(std::string& failure)
         Sleep(AskAgainMs);
     }
     CloseHandle(process.hProcess);
+    if (up)
+        startedProcess_ = process.dwProcessId;
     if (!up)
         failure = "spuštěný program se neohlásil.";
     return up;
+}
+
+void CopyScriptLink::EndStartedProgram()
+{
+    if (startedProcess_ == 0)
+        return;
+    // The started copy's visible top-level windows: its main window is the one whose close box
+    // ends the program; a hidden window of it takes no close.
+    struct Search {
+        DWORD process;
+        std::vector<HWND> windows;
+    } search{startedProcess_, {}};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* found = reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner == found->process && IsWindowVisible(window) && GetWindow(window, GW_OWNER) == nullptr)
+                found->windows.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND window : search.windows)
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    startedProcess_ = 0;
 }
 
 } // namespace win32ui

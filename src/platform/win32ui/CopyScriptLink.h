@@ -17,11 +17,14 @@ public:
     // Starts this executable without arguments (inheriting no handles) and waits until it holds
     // the session and its single-copy window is there.
     bool StartProgram(std::string& failure) override;
+    // Asks the started copy's main window to close (WM_CLOSE), as its close box does.
+    void EndStartedProgram() override;
 
 private:
     bool CopyRuns() const;
 
     std::string applicationId_;
+    unsigned long startedProcess_ = 0; // the id of the copy StartProgram started
 };
 
 } // namespace win32ui
