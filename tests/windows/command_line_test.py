@@ -61,6 +61,15 @@ def scenario(wine, folder):
     check(status == 0 and out == NOTHING + "\n", "and --zrusit the same, status 0")
     check(copies(wine) == "0", "neither starts the program")
 
+    status, out, err = tavenor(wine, folder, "--minutka", "25h")
+    check(status == 1 and err == "tavenor: Špatně zadaný čas alarmu!\n  minutka trvá nejvýše 23:59:59\n",
+          "a refused request that had to start the program says why (%r)" % err)
+    try:
+        virtual_desktop.wait_for("the copy it started to end", lambda: copies(wine) == "0", 20, 0.2)
+    except AssertionError:
+        pass
+    check(copies(wine) == "0", "and the copy it started has ended (%s)" % copies(wine))
+
     status, out, _ = tavenor(wine, folder, "--minutka", "1:00:00", "--zprava", "Spuštěno")
     check(status == 0 and out.startswith("Alarm je nastaven.\nAlarm: Za určitou dobu (minutka)\n"),
           "with no copy, an arming starts the program and is armed")
