@@ -265,6 +265,35 @@ TEST_F(RepeatTest, ArepeatingBudikComesAgainOnItsDays)
     }
 }
 
+// --zrusit and the tray's "Zrušit alarm" end a repeat: nothing comes again, and the saved alarm is
+// off.
+TEST_F(RepeatTest, TheCancelsEndARepeat)
+{
+    KeepSavedColour();
+    SetClock(At("4.1.2027 16:12:00"));
+    Start();
+    for (const bool fromTray : {false, true}) {
+        SCOPED_TRACE(fromTray ? "Zrušit alarm" : "--zrusit");
+        ASSERT_EQ(Run({"--budik", "22:00", "--opakovat", "denne"}).status, 0);
+        ASSERT_TRUE(Main().Record().Repeat.Repeats());
+        if (fromTray) {
+            ExpectBox("Zrušení alarmu", "Opravdu chcete zrušit alarm?", 0x24, 6);
+            ExpectBox("Zrušení alarmu", "Alarm byl zrušen.", 0x40);
+            Main().Zruitalarm1.UserClick();
+        } else {
+            EXPECT_EQ(Run({"--zrusit"}).out, "Alarm byl zrušen.\n");
+        }
+        EXPECT_FALSE(Main().Record().Armed);
+        EXPECT_FALSE(Main().Record().Repeat.Repeats());
+        EXPECT_FALSE(Hive().ReadBool("Alarm"));
+        EXPECT_EQ(Run({"--stav"}).out, "Žádný alarm není nastaven.\n");
+        const std::size_t announced = platform.scripts.announced.size();
+        Advance(30h);
+        EXPECT_EQ(platform.scripts.announced.size(), announced) << "nothing came";
+        EXPECT_FALSE(Form3->Visible());
+    }
+}
+
 // A budík that came while the program did not run is not run late, and the next start says so
 // (a single one stays off); where the program has no notices, a box says it.
 TEST_F(RepeatTest, AMissedBudikIsToldAtTheNextStart)
