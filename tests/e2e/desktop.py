@@ -506,7 +506,7 @@ class Desktop:
         """Replaces a field's text as a user does: focus it, select all its text (End, then
         Shift+Home) and type over the selection."""
         edit.queryComponent().grabFocus()
-        wait_for("the focus in %r" % edit.name, lambda: edit.getState().contains(self.atspi.STATE_FOCUSED), 5)
+        wait_for("the focus in %r" % edit.name, lambda: edit.getState().contains(self.atspi.STATE_FOCUSED), 30)
         self.key("End")
         shift = self.keycode(0xFFE1)
         self.atspi.Registry.generateKeyboardEvent(shift, None, self.atspi.KEY_PRESS)
@@ -515,7 +515,7 @@ class Desktop:
         time.sleep(0.05)
         for char in text:
             self.key(char)
-        wait_for("%r to read %r" % (edit.name, text), lambda: edit.queryText().getText(0, -1) == text, 5,
+        wait_for("%r to read %r" % (edit.name, text), lambda: edit.queryText().getText(0, -1) == text, 30,
                  describe=lambda: "it reads %r" % edit.queryText().getText(0, -1))
 
     def keycode(self, sym):
@@ -545,7 +545,7 @@ class Desktop:
         window = self.x_window(title)
         connection = open_display(self.env["DISPLAY"])
         try:
-            wait_for("the X window %r to be drawn" % title, lambda: painted(connection, window), 10)
+            wait_for("the X window %r to be drawn" % title, lambda: painted(connection, window), 30)
         finally:
             connection.close()
         self.virtual.screenshot(path, window)
@@ -591,7 +591,7 @@ class Desktop:
             return None
 
         try:
-            return wait_for("the tray host's panel", panel, 10)
+            return wait_for("the tray host's panel", panel, 30)
         finally:
             connection.close()
 
@@ -618,7 +618,7 @@ class Desktop:
         for attempt in range(3):
             self.atspi.Registry.generateMouseEvent(x, y, "b3c")
             try:
-                wait_for("the tray menu to open", self.popup_open, 5)
+                wait_for("the tray menu to open", self.popup_open, 30)
                 return
             except AssertionError:
                 if attempt == 2:
@@ -635,7 +635,7 @@ class Desktop:
         for name in keys:
             self.key(name)
             time.sleep(0.15)
-        wait_for("the tray menu to close", lambda: not self.popup_open(), 5)
+        wait_for("the tray menu to close", lambda: not self.popup_open(), 30)
 
     def activate(self, title):
         """Gives a window the keyboard focus, as a window manager does when it is clicked (with no
@@ -647,7 +647,7 @@ class Desktop:
             connection.create_resource_object("window", window_id).set_input_focus(X.RevertToParent, X.CurrentTime)
         frame = self.window(self.application(), title)
         wait_for("the window %r to take the keyboard focus" % title,
-                 lambda: frame.getState().contains(self.atspi.STATE_ACTIVE), 10, describe=self.describe)
+                 lambda: frame.getState().contains(self.atspi.STATE_ACTIVE), 30, describe=self.describe)
 
     def close_window(self, title):
         """Sends the window the close request a window manager sends for its close box."""

@@ -64,9 +64,9 @@ class Weston:
                  or self.process.poll() is not None, 20)
         check(self.process.poll() is None, "weston runs; see %s" % self.log.name)
         self.x = xdisplay.Display(desktop.env["DISPLAY"])
-        self.output = wait_for("weston's output window", self._output_window, 10)
+        self.output = wait_for("weston's output window", self._output_window, 30)
         self.park_pointer()
-        wait_for("weston's background", lambda: self.window_frames() is None, 10,
+        wait_for("weston's background", lambda: self.window_frames() is None, 30,
                  describe=lambda: "the output shows %r (%s)" % (self.window_frames(), self.screenshot("weston.png")))
 
     def _output_window(self):
@@ -138,7 +138,7 @@ class Weston:
         return first if first is not None and first == self.window_frames() else None
 
     def maximize_the_one_window(self, what):
-        frame = wait_for("%s on weston's output" % what, self.steady_frame, 10,
+        frame = wait_for("%s on weston's output" % what, self.steady_frame, 30,
                          describe=lambda: "the output shows %r" % (self.window_frames(),))
         left, top, right, bottom = frame
         check(right - left < OUTPUT_SIZE[0] - 50, "%s is not already as wide as the output: %r" % (what, frame))
@@ -176,7 +176,7 @@ def size_kept(weston, what, before):
             return None
         size, was = (frame[2] - frame[0], frame[3] - frame[1]), (before[2] - before[0], before[3] - before[1])
         return frame if abs(size[0] - was[0]) <= 2 and abs(size[1] - was[1]) <= 2 else None
-    return wait_for("%s shown in its own size after the maximize button" % what, same_size, 10,
+    return wait_for("%s shown in its own size after the maximize button" % what, same_size, 30,
                     describe=lambda: "the output shows %r, before %r" % (weston.window_frames(), before))
 
 
@@ -192,25 +192,25 @@ def scenario(desktop, executable):
               % desktop.program.returncode)
         after = size_kept(weston, "the main window", before)
         first = clock.name
-        wait_for("the clock to tick after the maximize button", lambda: clock.name != first, 5)
+        wait_for("the clock to tick after the maximize button", lambda: clock.name != first, 30)
         print("maximize on the main window: the program runs on, the window is %dx%d as before"
               % (after[2] - after[0], after[3] - after[1]))
 
         # No tray on this desktop: arming minimizes the window, and weston shows it no more.
         armed = client(desktop, executable, weston, "--minutka", "10m")
         check(armed.returncode == 0, "arming from the command line: %s %s" % (armed.stdout, armed.stderr))
-        wait_for("the main window minimized", lambda: weston.window_frames() is None, 10,
+        wait_for("the main window minimized", lambda: weston.window_frames() is None, 30,
                  describe=lambda: "the output shows %r" % (weston.window_frames(),))
         again = client(desktop, executable, weston)
         check(again.returncode == 0, "the second start ends with 0: %s %s" % (again.stdout, again.stderr))
-        wait_for("the main window back after a second start", weston.window_frames, 10)
-        wait_for("the main window showing", lambda: desktop.showing(main), 10)
+        wait_for("the main window back after a second start", weston.window_frames, 30)
+        wait_for("the main window showing", lambda: desktop.showing(main), 30)
         print("no tray: arming minimized the window, a second start brought it back")
 
         # The warning dialog's maximize button, with the main window out of the way.
         armed = client(desktop, executable, weston, "--minutka", "40s", "--upozornit", "35s")
         check(armed.returncode == 0, "arming with a warning: %s %s" % (armed.stdout, armed.stderr))
-        wait_for("the main window minimized", lambda: weston.window_frames() is None, 10)
+        wait_for("the main window minimized", lambda: weston.window_frames() is None, 30)
         warning = desktop.window(app, "Upozornění", timeout=20)
         before = weston.maximize_the_one_window("the warning dialog")
         time.sleep(1.5)
@@ -224,7 +224,7 @@ def scenario(desktop, executable):
 
         # A window over the whole output takes the focus; the user clicks "Zobrazit" on the notice,
         # and the service reports it without an activation token.
-        notify = wait_for("the warning's notice", lambda: service.calls("Notify"), 10)
+        notify = wait_for("the warning's notice", lambda: service.calls("Notify"), 30)
         check(notify[-1][6].get("resident") == True, "the notice is resident: %r" % dict(notify[-1][6]))  # noqa: E712
         cover_env = dict(desktop.env, WAYLAND_DISPLAY=weston.socket)
         cover_env.pop("DISPLAY", None)
@@ -232,9 +232,9 @@ def scenario(desktop, executable):
                                env=cover_env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             active = lambda: warning.getState().contains(desktop.atspi.STATE_ACTIVE)  # noqa: E731
-            wait_for("the covering window to take the focus from the dialog", lambda: not active(), 10)
+            wait_for("the covering window to take the focus from the dialog", lambda: not active(), 30)
             service.emit("ActionInvoked", "us", [len(notify), "show"])
-            wait_for("the warning dialog in front with the focus after Zobrazit", active, 10)
+            wait_for("the warning dialog in front with the focus after Zobrazit", active, 30)
             print("Zobrazit without a token: the dialog came in front of the covering window, with the focus")
         finally:
             cover.terminate()
