@@ -262,7 +262,9 @@ def stored_by_the_session_manager(desktop, executable, manager):
 
 def one_copy(desktop, executable, shots):
     app, main = start_main(desktop, executable)
-    arm_clock_alarm(desktop, main, 18, "Jednou")
+    # Far enough ahead that the restart, the About box, the tray and the second start are over
+    # before it comes, also on a busy machine.
+    arm_clock_alarm(desktop, main, 45, "Jednou")
     desktop.gone(app, MAIN, timeout=5)
     end_with(desktop, signal.SIGTERM, "SIGTERM")  # leaves a saved alarm
     saved = hive_text(desktop)
@@ -287,7 +289,7 @@ def one_copy(desktop, executable, shots):
     check(hive_text(desktop) == saved, "the second start stored nothing")
     check(len(tavenor_apps(desktop)) == 1, "one copy runs")
 
-    notice = fires(desktop, app, "Jednou", timeout=40)
+    notice = fires(desktop, app, "Jednou", timeout=70)
     time.sleep(2)
     notices = [app.getChildAtIndex(i) for i in range(app.childCount)
                if app.getChildAtIndex(i) is not None and app.getChildAtIndex(i).name == "Zpráva"
