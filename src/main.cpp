@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,10 @@
 #include "platform/gstreamer/GstSoundSystem.h"
 #include "platform/logind/LogindPowerService.h"
 #include "platform/logind/LogindSleepInhibitor.h"
+#include "platform/os/DiagnosticLog.h"
 #include "platform/os/ProgramFolders.h"
 #include "platform/os/Utf8.h"
+#include "platform/posix/SystemDiagnosticLog.h"
 #include "platform/posix/XdgLoginStart.h"
 #include "platform/qt/BusScriptLink.h"
 #include "platform/qt/QtPlatform.h"
@@ -38,8 +41,14 @@ int main(int argc, char** argv)
 {
     // The command line is read before anything is started: its answers, its faults and its
     // requests need no display.
-    const tavenor::CommandLine line =
-        tavenor::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), qtbackend::ToolkitOptions());
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The diagnostic log, when asked for, from the start: it is not one of the command line's
+    // requests, and may go with any of them.
+    os::SystemDiagnosticLog diagnostics;
+    std::optional<os::InstallScope<os::DiagnosticLog>> logging;
+    if (os::TakeLogSwitch(arguments, std::getenv("TAVENOR_DEBUG")))
+        logging.emplace(diagnostics);
+    const tavenor::CommandLine line = tavenor::ParseCommandLine(arguments, qtbackend::ToolkitOptions());
     switch (line.kind) {
     case tavenor::CommandLine::Kind::Answer:
         Print(line.text, stdout);
@@ -67,14 +76,18 @@ int main(int argc, char** argv)
     // One copy per session: a later start shows the running copy's window and ends, storing nothing.
     switch (platform.TakeSession(tavenor::ApplicationId)) {
     case qtbackend::CopyClaim::ThisCopyRuns:
+        os::Log("single copy", "this copy is the session's");
         break;
     case qtbackend::CopyClaim::OtherCopyRaised:
+        os::Log("single copy", "another copy runs and was raised: this one ends");
         return 0;
     case qtbackend::CopyClaim::OtherCopySilent:
+        os::Log("single copy", "another copy holds the session but does not answer: this one ends");
         std::fputs(tavenor::OtherCopySilentText, stderr);
         std::fputc('\n', stderr);
         return 1;
     case qtbackend::CopyClaim::Refused:
+        os::Log("single copy", "refused: " + platform.SessionRefusal());
         // Running without knowing would let two copies fire one saved alarm.
         std::fprintf(stderr, "Tavenor: nelze bezpečně ověřit, že program v tomto sezení už neběží, proto se nespustí: %s.\n",
                      platform.SessionRefusal().c_str());

@@ -9,6 +9,8 @@
 #include "app/TrayHint.h"
 #include "app/Warning.h"
 #include "platform/os/DesktopNotices.h"
+#include "platform/os/DiagnosticLog.h"
+#include "platform/sysutils/Conversions.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/vcl/MessageBox.h"
 
@@ -131,6 +133,7 @@ PostponeOutcome AlarmEngine::Postpone(TDateTime by)
 void AlarmEngine::RaiseWarning()
 {
     record_.WarningPending = false;
+    os::Log("warning", "opened for the alarm at " + sysutils::DateTimeToStr(record_.AlarmAt));
     // The desktop's notice goes beside the dialog, for a user who cannot see the dialog (behind a
     // full-screen window). It lasts as long as the dialog's wait, however that ends.
     const std::string sentence = WarningSentence(record_.Kind).value_or(host_.WarningSentenceShown());

@@ -4,6 +4,8 @@
 
 #include "app/MissedAlarmNotice.h"
 #include "app/ScriptRequest.h"
+#include "platform/os/DiagnosticLog.h"
+#include "platform/sysutils/Conversions.h"
 #include "platform/sysutils/Clock.h"
 #include "platform/vcl/MessageBox.h"
 
@@ -19,6 +21,32 @@ using R = Reaction;
 constexpr Reaction EveryChange[] = {R::TickSoon, R::Store, R::FollowHolds, R::Announce, R::TellStoreFailure};
 // A restore has read the key: nothing to store, and no script listens yet.
 constexpr Reaction AfterRestore[] = {R::FollowHolds};
+
+const char* ChangeName(AlarmChange change)
+{
+    switch (change) {
+    case AlarmChange::Armed: return "armed";
+    case AlarmChange::ArmingUndone: return "refused request taken back";
+    case AlarmChange::Cancelled: return "cancelled";
+    case AlarmChange::CancelledInWarning: return "cancelled in its warning";
+    case AlarmChange::Fired: return "fired";
+    case AlarmChange::MovedLate: return "found late, moved to warn first";
+    case AlarmChange::Postponed: return "postponed";
+    case AlarmChange::Restored: return "restore done";
+    }
+    return "changed";
+}
+
+// The alarm as the log names it: its kind, its action and its instant, never its message.
+std::string LoggedAlarm(const AlarmRecord& record, int cancelled)
+{
+    if (record.ArmedAt == 0)
+        return "none";
+    const bool known = record.Kind >= atNotice && record.Kind <= atHibernate;
+    return std::string(record.AtSetTime ? "budík" : "minutka") + " " + (known ? ActionWords[record.Kind] : "?") +
+           " at " + sysutils::DateTimeToStr(record.AlarmAt) +
+           (!record.Armed ? ", not armed" : cancelled != 0 ? ", cancelled" : ", armed");
+}
 
 } // namespace
 
@@ -63,12 +91,16 @@ AlarmKeeper::~AlarmKeeper()
 
 void AlarmKeeper::AlarmChanged(AlarmChange change)
 {
+    os::Log("alarm", std::string(ChangeName(change)) + (answering_ ? " by a script: " : ": ") +
+                         LoggedAlarm(record_, window_.Cancelled()));
     std::optional<MirrorFailure> failure;
     for (const Reaction step : ReactionsTo(change)) {
         switch (step) {
         case Reaction::TickSoon: window_.TickSoon(); break;
         case Reaction::Store:
             failure = savedAlarm_.MirrorAlarm(record_, window_.Cancelled());
+            if (const std::optional<MirrorFailure>& failed = savedAlarm_.LastMirrorFailure())
+                os::Log("store", "failed: " + MirrorFailureSummary(*failed) + (failure ? " (told)" : " (told before)"));
             if (answering_)
                 requestFailure_ = savedAlarm_.LastMirrorFailure();
             break;
@@ -159,6 +191,8 @@ void AlarmKeeper::OpenToScripts(const std::string& dateSeparator)
 SavedAlarm::StoreResult AlarmKeeper::StoreAtClose()
 {
     const SavedAlarm::StoreResult result = savedAlarm_.StoreAlarm(record_, window_.Cancelled());
+    os::Log("store", result == SavedAlarm::StoreResult::Stored ? "stored at the close: " + LoggedAlarm(record_, window_.Cancelled())
+                                                                : std::string("at the close: the user's key cannot be opened"));
     FollowHolds();
     return result;
 }

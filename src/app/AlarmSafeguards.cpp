@@ -1,6 +1,7 @@
 #include "app/AlarmSafeguards.h"
 
 #include "platform/os/DesktopNotices.h"
+#include "platform/os/DiagnosticLog.h"
 #include "platform/os/LoginStart.h"
 #include "platform/os/SleepInhibitor.h"
 #include "platform/os/WakeTimer.h"
@@ -93,6 +94,20 @@ std::string WakeStatusLine(const std::string& word)
     return std::string();
 }
 
+const char* WakeStatusName(os::WakeStatus status)
+{
+    switch (status) {
+    case os::WakeStatus::NotWanted: return "none wanted";
+    case os::WakeStatus::Setting: return "not answered yet";
+    case os::WakeStatus::Set: return "set";
+    case os::WakeStatus::NoService: return "no service manager";
+    case os::WakeStatus::NoWakePermission: return "no permission to wake";
+    case os::WakeStatus::Refused: return "refused";
+    case os::WakeStatus::Unsupported: return "not supported";
+    }
+    return "unknown";
+}
+
 Safeguards SafeguardsFor(const AlarmRecord& record, int cancelled, bool savedAlarmPending, TDateTime now)
 {
     Safeguards wanted;
@@ -122,10 +137,13 @@ AlarmSafeguards::~AlarmSafeguards()
 void AlarmSafeguards::Follow(const Safeguards& wanted)
 {
     if (os::SleepInhibitor* inhibitor = os::Installed<os::SleepInhibitor>(); inhibitor && wanted.sleepReason != heldReason_) {
-        if (wanted.sleepReason.empty())
+        if (wanted.sleepReason.empty()) {
+            os::Log("sleep", "let go");
             inhibitor->Release();
-        else
+        } else {
+            os::Log("sleep", "hold asked: " + wanted.sleepReason);
             inhibitor->Hold(wanted.sleepReason);
+        }
         heldReason_ = wanted.sleepReason;
     }
     if (os::WakeTimer* timer = os::Installed<os::WakeTimer>(); timer && (!wakeAt_ || *wakeAt_ != wanted.wakeAt)) {
@@ -138,13 +156,18 @@ void AlarmSafeguards::Follow(const Safeguards& wanted)
         wakeFor_ = wanted.wakeAt ? wanted.wakeFor : 0;
         if (!wanted.wakeAt || toldFor_ != wakeFor_)
             WithdrawWakeNotice();
-        if (wanted.wakeAt)
+        if (wanted.wakeAt) {
+            os::Log("wake", "set asked for " + sysutils::DateTimeToStr(*wanted.wakeAt) + ", for the alarm at " +
+                                sysutils::DateTimeToStr(wanted.wakeFor));
             timer->Set(*wanted.wakeAt, wanted.wakeDescription);
-        else
+        } else {
+            os::Log("wake", "clear asked");
             timer->Clear();
+        }
         WakeStatusChanged();
     }
     if (os::LoginStart* loginStart = os::Installed<os::LoginStart>(); loginStart && startAtLogin_ != wanted.startAtLogin) {
+        os::Log("login start", wanted.startAtLogin ? "entry asked for" : "entry taken back");
         if (wanted.startAtLogin)
             loginStart->Enable();
         else
@@ -167,6 +190,10 @@ void AlarmSafeguards::End()
 void AlarmSafeguards::WakeStatusChanged()
 {
     os::WakeTimer* timer = os::Installed<os::WakeTimer>();
+    if (timer && timer == listenedTimer_ && loggedStatus_ != timer->Status()) {
+        loggedStatus_ = timer->Status();
+        os::Log("wake", std::string("the system's answer: ") + WakeStatusName(*loggedStatus_));
+    }
     if (!timer || timer != listenedTimer_ || !wakeAt_ || !*wakeAt_ || !TellsAtArming(timer->Status())
         || toldFor_ == wakeFor_)
         return;

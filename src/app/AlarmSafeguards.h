@@ -71,6 +71,7 @@ private:
     // What the wake timer was last set to; unknown at first, when an earlier run may have left one.
     std::optional<std::optional<TDateTime>> wakeAt_;
     std::optional<bool> startAtLogin_;
+    std::optional<os::WakeStatus> loggedStatus_; // the wake's status as the log last told it
 };
 
 } // namespace tavenor

@@ -1,6 +1,7 @@
 #include "power/PowerActions.h"
 
 #include "app/AlarmRecord.h"
+#include "platform/os/DiagnosticLog.h"
 #include "platform/os/PowerService.h"
 #include "power/PowerReason.h"
 
@@ -82,6 +83,7 @@ void RunPowerAction(std::int32_t kind, PowerHost& host)
     if (!Lookup(kind, action))
         return;
     const bool privilege = EnableShutdownPrivilege();
+    os::Log("power", "action " + std::to_string(kind) + (privilege ? ", power manager there" : ", no power manager"));
     if (kind == atHibernate && !privilege) {
         // Hibernation needs the power manager: without it nothing is closed and nothing asked.
         SayNotDone(host, action, {os::PowerFailure::ManagerAbsent, {}}, Afterwards::ProgramStays);
@@ -94,6 +96,7 @@ void RunPowerAction(std::int32_t kind, PowerHost& host)
         host.CloseMainWindow();
     // Hibernation is not followed by a forced power-off: the machine is left as it resumes.
     const os::PowerOutcome outcome = RequestOnce(action.request);
+    os::Log("power", "action " + std::to_string(kind) + (outcome.Done() ? " taken" : " not done: " + PowerReason(outcome)));
     if (!outcome.Done())
         SayNotDone(host, action, outcome,
                    action.closing == Closing::MainWindowFirst ? Afterwards::ProgramEnds : Afterwards::Silent);

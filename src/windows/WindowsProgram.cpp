@@ -1,10 +1,15 @@
 #include "windows/WindowsProgram.h"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 #include "app/ScriptClient.h"
 #include "platform/mci/MciSoundDevice.h"
+#include "platform/os/DiagnosticLog.h"
+#include "platform/win32/SystemDiagnosticLog.h"
 #include "platform/win32/Win32LoginStart.h"
 #include "platform/win32/Win32SleepInhibitor.h"
 #include "platform/win32/Win32WakeTimer.h"
@@ -21,7 +26,13 @@ namespace tavenor {
 
 int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
 {
-    const CommandLine line = ParseCommandLine(win32ui::ProgramArguments());
+    std::vector<std::string> arguments = win32ui::ProgramArguments();
+    // The diagnostic log, when asked for, from the start; it goes with any command line.
+    os::SystemDiagnosticLog diagnostics;
+    std::optional<os::InstallScope<os::DiagnosticLog>> logging;
+    if (os::TakeLogSwitch(arguments, std::getenv("TAVENOR_DEBUG")))
+        logging.emplace(diagnostics);
+    const CommandLine line = ParseCommandLine(arguments);
     switch (line.kind) {
     case CommandLine::Kind::Answer:
         win32ui::ShowAnswer(line.text, win32ui::AnswerKind::Information);
@@ -45,13 +56,16 @@ int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
     win32ui::SingleCopy copy(ApplicationId);
     switch (copy.TakeSession()) {
     case win32ui::CopyClaim::ThisCopyRuns:
+        os::Log("single copy", "this copy is the session's");
         break;
     case win32ui::CopyClaim::OtherCopyAnswered:
+        os::Log("single copy", "another copy runs and answered: this one ends");
         if (!copy.Reply().text.empty())
             win32ui::ShowAnswer(copy.Reply().text, copy.Reply().exitStatus == 0 ? win32ui::AnswerKind::Information
                                                                                  : win32ui::AnswerKind::Error);
         return copy.Reply().exitStatus;
     case win32ui::CopyClaim::OtherCopySilent:
+        os::Log("single copy", "another copy holds the session but does not answer: this one ends");
         MessageBoxW(nullptr, win32ui::Widen(OtherCopySilentText).c_str(), L"Tavenor", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
         return 1;
     }

@@ -5,6 +5,8 @@
 
 #include <climits>
 
+#include "platform/os/DiagnosticLog.h"
+
 namespace os {
 
 namespace {
@@ -89,6 +91,15 @@ void ServiceHold::Taken(const QString& reason, const QDBusMessage& reply)
 {
     asking_.reset();
     const QVariant token = reply.type() == QDBusMessage::ReplyMessage ? service_.token(reply) : QVariant();
+    if (os::Logging()) {
+        const std::string who = service_.name.toStdString();
+        if (reply.type() == QDBusMessage::ErrorMessage)
+            os::Log("sleep", who + " refused the hold: " + reply.errorName().toStdString());
+        else if (!token.isValid())
+            os::Log("sleep", who + " answered without a hold");
+        else
+            os::Log("sleep", who + (reason == wanted_ ? " holds off sleep" : " answered a dropped wish: let go"));
+    }
     if (!token.isValid()) {
         if (reason == wanted_)
             refused_ = reason;
