@@ -137,9 +137,11 @@ void AlarmEngine::RaiseWarning()
     // The desktop's notice goes beside the dialog, for a user who cannot see the dialog (behind a
     // full-screen window). It lasts as long as the dialog's wait, however that ends.
     const std::string sentence = WarningSentence(record_.Kind).value_or(host_.WarningSentenceShown());
-    // Its second action postpones the alarm, which also closes the dialog.
+    // Its second action postpones the alarm, which also closes the dialog; its third asks and
+    // cancels as the tray menu's "Zrušit alarm" does, for a desktop that draws it (a toast).
     const os::ScopedNotice notice({WarningNoticeSummary, WarningNoticeText(sentence, host_.WarningLeadText()),
-                                   WarningNoticeAction, NoticePostponeLabel, [this] { Postpone(NoticePostponeBy); }},
+                                   WarningNoticeAction, NoticePostponeLabel, [this] { Postpone(NoticePostponeBy); },
+                                   WarningNoticeCancel, [this] { CancelFromTray(); }},
                                   [this] { host_.BringWarningToFront(); });
     host_.OpenWarning(record_);
 }

@@ -15,6 +15,8 @@ std::optional<std::string> WarningSentence(std::int32_t kind);
 // opens ("Upozornění: za 0:05:00 bude vypnut počítač").
 inline constexpr const char* WarningNoticeSummary = "Tavenor";
 inline constexpr const char* WarningNoticeAction = "Zobrazit";
+// Its third action cancels the alarm as the tray menu's item does.
+inline constexpr const char* WarningNoticeCancel = "Zrušit alarm";
 std::string WarningNoticeText(const std::string& sentence, const std::string& lead);
 
 // Where the dialog's parts go around a sentence `sentenceWidth` pixels wide.

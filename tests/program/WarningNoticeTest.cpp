@@ -57,6 +57,8 @@ TEST_F(WarningNoticeTest, ComesWithTheDialogAndSaysItsSentence)
         EXPECT_EQ(open[0].notice.summary, "Tavenor");
         EXPECT_EQ(open[0].notice.body, "Upozornění: za 0:00:10 bude vypnut počítač");
         EXPECT_EQ(open[0].notice.actionLabel, "Zobrazit");
+        EXPECT_EQ(open[0].notice.secondActionLabel, "Odložit o 5 minut");
+        EXPECT_EQ(open[0].notice.thirdActionLabel, "Zrušit alarm");
         checked = true;
         Form2->BitBtn1.UserClick();
     });
@@ -92,6 +94,7 @@ struct WayOut {
     const char* name;
     // Sets up the boxes the way out asks, then returns what closes the dialog.
     std::function<std::function<void()>(WarningNoticeTest&)> prepare;
+    bool alarmComes;
 };
 
 // Every way the dialog goes takes the notice with it.
@@ -102,29 +105,41 @@ public:
         ExpectBox("Zrušení alarmu", "Opravdu chcete zrušit alarm?", vcl::MB_ICONQUESTION | vcl::MB_YESNO, answer);
     }
     void ExpectCancelledBox() { ExpectBox("Zrušení alarmu", "Alarm byl zrušen.", vcl::MB_ICONINFORMATION); }
+    bool ChooseNoticeCancel() { return platform.notices.ChooseThirdActionOfLast(); }
 };
 
 const WayOut waysOut[] = {
-    {"Ok", [](WarningNoticeTest&) { return [] { Form2->BitBtn1.UserClick(); }; }},
-    {"CloseBox", [](WarningNoticeTest&) { return [] { Form2->UserCloseBox(); }; }},
+    {"Ok", [](WarningNoticeTest&) { return [] { Form2->BitBtn1.UserClick(); }; }, true},
+    {"CloseBox", [](WarningNoticeTest&) { return [] { Form2->UserCloseBox(); }; }, true},
     {"CancelAnsweredYes",
      [](WarningNoticeTest& test) {
          static_cast<EachWayOut&>(test).ExpectCancelQuestion(vcl::IDYES);
          return [] { Form2->BitBtn2.UserClick(); };
-     }},
+     },
+     false},
     {"CancelAnsweredNo",
      [](WarningNoticeTest& test) {
          static_cast<EachWayOut&>(test).ExpectCancelQuestion(vcl::IDNO);
          return [] { Form2->BitBtn2.UserClick(); };
-     }},
+     },
+     true},
     {"TrayCancel",
      [](WarningNoticeTest& test) {
          static_cast<EachWayOut&>(test).ExpectCancelQuestion(vcl::IDYES);
          static_cast<EachWayOut&>(test).ExpectCancelledBox();
          return [] { Form1->Zruitalarm1.UserClick(); };
-     }},
+     },
+     false},
+    // The notice's own "Zrušit alarm" asks and says as the tray's item does.
+    {"NoticeCancel",
+     [](WarningNoticeTest& test) {
+         static_cast<EachWayOut&>(test).ExpectCancelQuestion(vcl::IDYES);
+         static_cast<EachWayOut&>(test).ExpectCancelledBox();
+         return [&test] { EXPECT_TRUE(static_cast<EachWayOut&>(test).ChooseNoticeCancel()); };
+     },
+     false},
     // Nothing is done: the alarm fires at its instant and hides the dialog.
-    {"AlarmFires", [](WarningNoticeTest&) { return [] {}; }},
+    {"AlarmFires", [](WarningNoticeTest&) { return [] {}; }, true},
 };
 
 TEST_P(EachWayOut, WithdrawsTheNotice)
@@ -144,6 +159,7 @@ TEST_P(EachWayOut, WithdrawsTheNotice)
     EXPECT_FALSE(Form2->Visible());
     EXPECT_THAT(OpenNotices(), ::testing::IsEmpty()) << "the notice goes with the dialog";
     EXPECT_FALSE(platform.notices.ChooseActionOfLast()) << "a withdrawn notice has no action left";
+    EXPECT_EQ(Form3->Visible(), GetParam().alarmComes) << "the alarm comes unless the way out cancelled it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EachWayOut, ::testing::ValuesIn(waysOut),

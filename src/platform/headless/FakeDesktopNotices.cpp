@@ -15,6 +15,7 @@ void FakeDesktopNotices::Withdraw(NoticeId id)
         return;
     shown_[id - 1].withdrawn = true;
     shown_[id - 1].notice.onSecondAction = nullptr;
+    shown_[id - 1].notice.onThirdAction = nullptr;
     actions_[id - 1] = nullptr;
 }
 
@@ -41,6 +42,15 @@ bool FakeDesktopNotices::ChooseSecondActionOfLast()
     if (shown_.empty() || shown_.back().withdrawn || !shown_.back().notice.onSecondAction)
         return false;
     std::function<void()> action = shown_.back().notice.onSecondAction;
+    action();
+    return true;
+}
+
+bool FakeDesktopNotices::ChooseThirdActionOfLast()
+{
+    if (shown_.empty() || shown_.back().withdrawn || !shown_.back().notice.onThirdAction)
+        return false;
+    std::function<void()> action = shown_.back().notice.onThirdAction;
     action();
     return true;
 }

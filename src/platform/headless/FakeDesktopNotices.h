@@ -35,6 +35,8 @@ public:
     bool ChooseActionOfLast();
     // The same for its second action; false also when it has none.
     bool ChooseSecondActionOfLast();
+    // And for its third.
+    bool ChooseThirdActionOfLast();
 
 private:
     std::vector<Shown> shown_;

@@ -9,8 +9,8 @@
 namespace os {
 
 // What an urgent notice says: a short summary, the sentence, and what the user can ask of it
-// (the label of its action, empty for a notice that only tells; and of a second one beside it
-// where the desktop draws one).
+// (the label of its action, empty for a notice that only tells; and of a second and a third one
+// beside it where the desktop draws them).
 struct UrgentNotice {
     std::string summary;
     std::string body;
@@ -19,6 +19,9 @@ struct UrgentNotice {
     // one does, in the message loop, until the notice is withdrawn.
     std::string secondActionLabel = {};
     std::function<void()> onSecondAction = {};
+    // A third action ("Zrušit alarm"), the same way.
+    std::string thirdActionLabel = {};
+    std::function<void()> onThirdAction = {};
 };
 
 // Notices the desktop shows beside the program's windows, where the user sees them even when a
