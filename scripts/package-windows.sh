@@ -35,7 +35,7 @@ ninja -C "$build_dir" -j "$jobs" tavenor tavenor_data close_window
 rm -rf "$package_dir"
 mkdir -p "$stage/bmp" "$stage/glyphs"
 x86_64-w64-mingw32-strip -o "$stage/tavenor.exe" "$build_dir/tavenor.exe"
-cp "$build_dir/names.dat" "$stage/"
+cp "$build_dir/names.dat" "$build_dir/tavenor.png" "$stage/"
 cp "$build_dir"/bmp/*.bmp "$stage/bmp/"
 cp "$build_dir"/glyphs/*.bmp "$stage/glyphs/"
 

@@ -59,6 +59,7 @@ Section "Tavenor" Program
   SetOutPath "$INSTDIR"
   File "${STAGE}\tavenor.exe"
   File "${STAGE}\names.dat"
+  File "${STAGE}\tavenor.png"
   SetOutPath "$INSTDIR\bmp"
   File "${STAGE}\bmp\*.bmp"
   SetOutPath "$INSTDIR\glyphs"
@@ -78,6 +79,9 @@ Section "Tavenor" Program
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ; The name and picture of the program's toasts, for every user (the program writes its own too).
+  WriteRegStr HKLM "Software\Classes\AppUserModelId\cz.orvelin.Tavenor" "DisplayName" "Tavenor"
+  WriteRegStr HKLM "Software\Classes\AppUserModelId\cz.orvelin.Tavenor" "IconUri" "$INSTDIR\tavenor.png"
 SectionEnd
 
 Section "Uninstall"
@@ -86,6 +90,7 @@ Section "Uninstall"
   ; Only what the installer put there: the user's own files elsewhere stay.
   Delete "$INSTDIR\tavenor.exe"
   Delete "$INSTDIR\names.dat"
+  Delete "$INSTDIR\tavenor.png"
   Delete "$INSTDIR\bmp\*.bmp"
   RMDir "$INSTDIR\bmp"
   Delete "$INSTDIR\glyphs\*.bmp"
@@ -95,6 +100,8 @@ Section "Uninstall"
 
   SetRegView 64
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "Software\Classes\AppUserModelId\cz.orvelin.Tavenor"
+  DeleteRegKey HKCU "Software\Classes\AppUserModelId\cz.orvelin.Tavenor"
   ; The start at login the program wrote while an alarm was saved: it would start nothing now.
   DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "Tavenor"
   ; The saved alarms under Software\Orvelin\Tavenor\<user> are the users' and stay.

@@ -14,10 +14,13 @@
 #include "platform/win32/Win32SleepInhibitor.h"
 #include "platform/win32/Win32WakeTimer.h"
 #include "platform/win32/WindowsRegistryStore.h"
+#include "platform/os/ProgramFolders.h"
+#include "platform/win32ui/AppUserModelId.h"
 #include "platform/win32ui/ConsoleAnswer.h"
 #include "platform/win32ui/CopyScriptChannel.h"
 #include "platform/win32ui/CopyScriptLink.h"
 #include "platform/win32ui/SingleCopy.h"
+#include "platform/win32ui/ToastNotices.h"
 #include "platform/win32ui/WideText.h"
 #include "platform/win32ui/Win32Platform.h"
 #include "ui/Startup.h"
@@ -70,6 +73,10 @@ int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
         return 1;
     }
 
+    // The shell knows the running copy by the program's id, in the taskbar and on its toasts,
+    // with the name and the picture beside this executable: set before any window is made.
+    win32ui::UseAppUserModelId(win32ui::ProgramAppUserModelId, L"Tavenor",
+                               win32ui::Widen(os::ProgramFilePath(os::ProgramFile::ApplicationIcon)));
     // Scripts' requests come over the same window as the later starts.
     win32ui::CopyScriptChannel scripts(copy);
     os::InstallScriptChannel(&scripts);

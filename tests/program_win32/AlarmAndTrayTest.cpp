@@ -1,6 +1,7 @@
 // The program's life on the native backend: ticks that keep coming while a system box is open,
-// an alarm armed from the window with its warning and its message, the tray icon with its hint
-// and menu, and the screenshots of every window kept in the build tree.
+// an alarm armed from the window with its warning (its balloon where no toast can be made) and
+// its message, the tray icon with its hint and menu, and the screenshots of every window kept in
+// the build tree.
 
 #include <cstdio>
 #include <filesystem>
@@ -149,9 +150,13 @@ TEST_F(AlarmAndTrayTest, AnAlarmArmedFromTheWindowWarnsAndThenShowsItsMessage)
     ASSERT_TRUE(RunUntil([] { return IsWindowVisible(Window(*Form3)) != FALSE; }, 8000)) << "the alarm fired its message";
     HWND message = Window(*Form3);
     EXPECT_TRUE(warned) << "the warning came first";
-    std::printf("the warning's balloon: Shell_NotifyIconW(NIM_MODIFY, NIF_INFO, \"%s\", \"%s\", NIIF_WARNING) = %s\n",
-                win32ui::Narrow(balloonTitle).c_str(), win32ui::Narrow(balloonText).c_str(),
+    // wine's runtime has no toasts: the warning's notice falls back to the tray's balloon.
+    const std::string noToast = Platform().Toasts().FallbackReason();
+    std::printf("the warning's toast: not made (%s), so its balloon: "
+                "Shell_NotifyIconW(NIM_MODIFY, NIF_INFO, \"%s\", \"%s\", NIIF_WARNING) = %s\n",
+                noToast.c_str(), win32ui::Narrow(balloonTitle).c_str(), win32ui::Narrow(balloonText).c_str(),
                 balloonTaken ? "TRUE" : "FALSE");
+    EXPECT_FALSE(noToast.empty()) << "the toast could not be made, and says why";
     EXPECT_EQ(balloonTitle, L"Tavenor") << "the tray's balloon stands beside the open warning";
     EXPECT_EQ(balloonText, L"Upozornění: za 0:00:02 vyprší čas alarmu") << "with the dialog's sentence";
     EXPECT_TRUE(balloonTaken) << "the shell took the balloon";

@@ -74,13 +74,19 @@ def main():
         start_menu = os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "Tavenor.lnk")
 
         check(wine(env, installer, "/S") == 0, "the installer runs silently")
-        for name in ("tavenor.exe", "names.dat", "bmp/obnovit.bmp", "bmp/minimalizovat.bmp",
+        for name in ("tavenor.exe", "names.dat", "tavenor.png", "bmp/obnovit.bmp", "bmp/minimalizovat.bmp",
                      "glyphs/aktivovat.bmp", "uninstall.exe"):
             check(os.path.isfile(os.path.join(installed, name)), "installed: Program Files\\Tavenor\\" + name)
         check(os.path.isfile(start_menu), "the Start-menu entry \"Tavenor\"")
+        # The name and picture of the program's toasts, for the shell.
+        app_id_key = "Software\\Classes\\AppUserModelId\\cz.orvelin.Tavenor"
+        check(wine(env, "reg", "query", "HKLM\\" + app_id_key, "/v", "IconUri") == 0,
+              "the installer registers the program's id for every user")
 
         check(run_and_close(env, "C:\\Program Files\\Tavenor\\tavenor.exe", close_window),
               "the installed program starts and ends by its close box")
+        check(wine(env, "reg", "query", "HKCU\\" + app_id_key, "/v", "DisplayName") == 0,
+              "the program registers its id for its user")
         colours = glob.glob(os.path.join(drive, "users", "*", "AppData", "Roaming", "Orvelin", "Tavenor", "Color.dat"))
         check(len(colours) == 1, "the installed program keeps Color.dat in %APPDATA%\\Orvelin\\Tavenor")
         check(not os.path.exists(os.path.join(installed, "Color.dat")), "and writes nothing into Program Files")
@@ -94,6 +100,8 @@ def main():
         check(wine(env, "reg", "query", run_key, "/v", "Tavenor") != 0, "and the Run value \"Tavenor\"")
         check(not os.path.exists(installed), "the uninstaller removes the program's folder")
         check(not os.path.exists(start_menu), "and the Start-menu entry")
+        check(wine(env, "reg", "query", "HKLM\\" + app_id_key) != 0 and wine(env, "reg", "query", "HKCU\\" + app_id_key) != 0,
+              "and the program's id")
         check(len(colours) == 1 and os.path.isfile(colours[0]), "and leaves the user's Color.dat")
 
         # The portable program, from a folder of the user's with Czech letters in its name.

@@ -60,7 +60,7 @@ Win32Platform::Win32Platform(HINSTANCE instance) : instance_(instance ? instance
     vcl::InstallEventLoop(this);
     vcl::InstallWidgetSet(this);
     tray::InstallTrayHost(this);
-    os::Install<os::DesktopNotices>(&balloons_);
+    os::Install<os::DesktopNotices>(&toasts_);
 }
 
 Win32Platform::~Win32Platform()

@@ -11,6 +11,7 @@
 #include "platform/vcl/WidgetSet.h"
 #include "platform/win32ui/Accessibility.h"
 #include "platform/win32ui/GdiCache.h"
+#include "platform/win32ui/ToastNotices.h"
 #include "platform/win32ui/TrayBalloons.h"
 #include "platform/win32ui/WinApi.h"
 
@@ -18,8 +19,8 @@ namespace win32ui {
 
 // The native Windows backend, installed for as long as it lives: the real clocks, the message
 // loop (GetMessageW/DispatchMessageW; a modal wait is a nested loop) and its SetTimer timers, the
-// common controls, the system's message box and file dialog, the tray icon and its balloons for
-// the desktop's notices (os::DesktopNotices).
+// common controls, the system's message box and file dialog, the tray icon, and toasts for the
+// desktop's notices (os::DesktopNotices), or the tray icon's balloons where toasts cannot be made.
 // A timer's tick is dispatched from the loop like any message, so it keeps arriving inside every
 // nested loop, the system's own ones too (MessageBoxW, the file dialog, a popup menu): a tick
 // whose handler waits in a box is re-entered by the next one, which the program relies on.
@@ -39,8 +40,9 @@ public:
     int NextControlId() { return ++lastControlId_; }
     // The program's icon from its resources (id 1) at the size asked for; a stock icon without one.
     HICON ProgramIcon(int size) const;
-    // The notices shown as the tray icon's balloons.
+    // The notices shown as the tray icon's balloons, and the toasts in front of them.
     TrayBalloons& Balloons() { return balloons_; }
+    ToastNotices& Toasts() { return toasts_; }
     // How deep the loop runs now: 1 in the main loop, more inside modal waits.
     int LoopDepth() const { return loopDepth_; }
 
@@ -76,6 +78,7 @@ private:
     Accessibility access_;
     GdiCache gdi_;
     TrayBalloons balloons_;
+    ToastNotices toasts_{balloons_, SystemWinRtCalls(), ProgramAppUserModelId};
     HWND hidden_ = nullptr;
     int lastControlId_ = 100;
     int loopDepth_ = 0;
