@@ -26,7 +26,7 @@ struct UrgentNotice {
 
 // Notices the desktop shows beside the program's windows, where the user sees them even when a
 // window cannot be seen (behind a full-screen one): freedesktop Notifications over the session
-// bus on Linux, the tray icon's balloon on Windows.
+// bus on Linux, a toast or the tray icon's balloon on Windows.
 // Does: shows a notice and takes it back; reports the user's choice of its action.
 // Does not: wait for the desktop, report failures, or change anything where no notification
 // service runs (the notice is then simply not seen).

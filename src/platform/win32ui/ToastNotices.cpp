@@ -285,13 +285,18 @@ bool ToastNotices::ShowToast(NoticeId id, const os::UrgentNotice& notice, std::f
         Fail("IToastNotificationFactory::CreateToastNotification", result);
         return false;
     }
+    EventRegistrationToken token{};
     auto* activated = new ToastEventHandler(ToastEventHandler::Event::Activated, window_, id, *calls_);
-    result = shown.toast->add_Activated(activated, &shown.activated);
+    result = shown.toast->add_Activated(activated, &token);
     activated->Release();
-    auto* failed = new ToastEventHandler(ToastEventHandler::Event::Failed, window_, id, *calls_);
-    if (SUCCEEDED(result))
-        result = shown.toast->add_Failed(failed, &shown.failed);
-    failed->Release();
+    if (SUCCEEDED(result)) {
+        shown.activated = token;
+        auto* failed = new ToastEventHandler(ToastEventHandler::Event::Failed, window_, id, *calls_);
+        result = shown.toast->add_Failed(failed, &token);
+        failed->Release();
+        if (SUCCEEDED(result))
+            shown.failed = token;
+    }
     if (SUCCEEDED(result))
         result = notifier_->Show(shown.toast);
     if (FAILED(result)) {
@@ -312,10 +317,10 @@ void ToastNotices::Forget(Toast& toast, bool hide)
         return;
     if (hide)
         notifier_->Hide(toast.toast);
-    if (toast.activated.value != 0)
-        toast.toast->remove_Activated(toast.activated);
-    if (toast.failed.value != 0)
-        toast.toast->remove_Failed(toast.failed);
+    if (toast.activated)
+        toast.toast->remove_Activated(*toast.activated);
+    if (toast.failed)
+        toast.toast->remove_Failed(*toast.failed);
     toast.toast->Release();
     toast.toast = nullptr;
 }
@@ -331,6 +336,11 @@ void ToastNotices::Withdraw(NoticeId id)
         fallback_.Withdraw(balloon->second);
         fallbackIds_.erase(balloon);
     }
+}
+
+bool ToastNotices::Reachable() const
+{
+    return (calls_ && runtime_ != Runtime::Unavailable) || fallback_.Reachable();
 }
 
 void ToastNotices::Choose(NoticeId id, int choice)

@@ -34,6 +34,9 @@ public:
 
     NoticeId Show(const os::UrgentNotice& notice, std::function<void()> onAction) override;
     void Withdraw(NoticeId id) override;
+    // Where toasts can be made (Windows 10 or later, and none failed to start yet), or else while
+    // the program has its tray icon for the balloon.
+    bool Reachable() const override;
 
     // Why the notices go as balloons ("RoGetActivationFactory(…) = 0x80040154"); empty while
     // toasts can be made, or before the first notice tried.
@@ -43,8 +46,8 @@ private:
     enum class Runtime { NotStarted, Ready, Unavailable };
     struct Toast {
         abi::IToastNotification* toast = nullptr;
-        EventRegistrationToken activated{};
-        EventRegistrationToken failed{};
+        std::optional<EventRegistrationToken> activated;
+        std::optional<EventRegistrationToken> failed;
         os::UrgentNotice notice;
         std::function<void()> onAction;
     };
