@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/os/DiagnosticLog.h"
 #include "platform/win32ui/ToastXml.h"
 #include "platform/win32ui/WideText.h"
 
@@ -241,8 +242,11 @@ bool ToastNotices::StartRuntime()
 os::DesktopNotices::NoticeId ToastNotices::Show(const os::UrgentNotice& notice, std::function<void()> onAction)
 {
     const NoticeId id = ++lastId_;
-    if (StartRuntime() && ShowToast(id, notice, onAction))
+    if (StartRuntime() && ShowToast(id, notice, onAction)) {
+        os::Log("notice", "a toast");
         return id;
+    }
+    os::Log("notice", "the tray's balloon, no toast: " + fallbackReason_);
     fallbackIds_[id] = fallback_.Show(notice, std::move(onAction));
     return id;
 }
@@ -371,6 +375,7 @@ void ToastNotices::ToastFailed(NoticeId id)
     toasts_.erase(found);
     Forget(toast, false);
     fallbackReason_ = "the toast failed to show";
+    os::Log("notice", "the tray's balloon, no toast: " + fallbackReason_);
     fallbackIds_[id] = fallback_.Show(toast.notice, std::move(toast.onAction));
 }
 
