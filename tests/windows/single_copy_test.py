@@ -16,7 +16,10 @@ prefix only). The program runs portable from a folder of the user's.
 - a saved power alarm and two starts: the alarm fires once, and the Run value that starts the
   program at login is there while the alarm is pending and gone after it fired. The program here is
   tavenor_recording_power.exe, tavenor.exe's entry point with stand-in power calls that write each
-  call to a file instead of making it.
+  call to a file instead of making it;
+- two starts at the same instant, twenty times, with a saved power alarm: the later start ends with
+  status 0, the first copy's window is whole (every field filled, no box) and its Run value is
+  written, one process and one tray icon.
 
 Programs are started by argument vector only.
 """
@@ -238,12 +241,8 @@ def run_value(wine):
     return None
 
 
-def saved_power_alarm(wine, folder):
-    print("== a saved power alarm and two starts ==")
-    # A budík to power off in 15 s, as the program keeps it; the instant is the wine clock's
-    # local time, taken now, so the test holds on any day.
-    now = datetime.now()
-    alarm_at = now + timedelta(seconds=15)
+def save_power_alarm(wine, alarm_at, now):
+    """A budík to power off at `alarm_at`, as the program keeps it in the registry."""
     user = pwd.getpwuid(os.getuid()).pw_name
     reg_file = os.path.join(wine.prefix, "drive_c", "alarm.reg")
     with open(reg_file, "w", encoding="ascii", newline="\r\n") as out:
@@ -255,6 +254,15 @@ def saved_power_alarm(wine, folder):
         out.write('"Typ"=dword:00000004\n\n')
     check(wine.run("regedit", "/s", "C:\\alarm.reg")[0] == 0, "the saved alarm is in the registry")
     subprocess.run([WINESERVER, "-w"], env=wine.env, timeout=60)
+
+
+def saved_power_alarm(wine, folder):
+    print("== a saved power alarm and two starts ==")
+    # A budík to power off in 15 s, as the program keeps it; the instant is the wine clock's
+    # local time, taken now, so the test holds on any day.
+    now = datetime.now()
+    alarm_at = now + timedelta(seconds=15)
+    save_power_alarm(wine, alarm_at, now)
 
     log = os.path.join(wine.prefix, "drive_c", "power.log")
     env = dict(wine.env, TAVENOR_POWER_LOG="C:\\power.log")
@@ -281,6 +289,87 @@ def saved_power_alarm(wine, folder):
             first.kill()
 
 
+def edit_texts(wine):
+    status, out = wine.run(wine.probe, "text", CAPTION)
+    return out.splitlines() if status == 0 else None
+
+
+def simultaneous_starts(wine, folder, connection, rounds=20):
+    print("== two starts at the same instant, %d times ==" % rounds)
+    # A saved power budík two hours ahead: the first copy restores it at its start-up and writes
+    # the Run value for it; it never fires during the test.
+    now = datetime.now()
+    save_power_alarm(wine, now + timedelta(hours=2), now)
+    env = dict(wine.env, TAVENOR_POWER_LOG="C:\\power.log")
+    program = folder + "\\tavenor_recording_power.exe"
+    before = tray_icons(connection)
+
+    # A lone start shows what a whole window holds: every field filled.
+    lone = wine.start(program, env)
+    wine.wait_state("a lone copy's window", lambda s: s["visible"] == 1)
+    whole = edit_texts(wine)
+    wine.run(wine.close_window, CAPTION, "30")
+    if not wait_until_ended(lone, 30):
+        lone.kill()
+    filled = [at for at, text in enumerate(whole or []) if text]
+    check(len(filled) >= 6, "a lone start fills its fields, the time's and the date's among them (%s)" % whole)
+
+    problems = {"second start's status": [], "window": [], "fields": [], "box": [], "Run value": [],
+                "one process": [], "tray icon": [], "end": []}
+    for round_ in range(1, rounds + 1):
+        wine.run("reg", "delete", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Tavenor",
+                 "/f")
+        starts = [wine.start(program, env), wine.start(program, env)]
+        first = None
+        try:
+            # The later start of the two ends; the other is the first copy and runs on.
+            try:
+                virtual_desktop.wait_for("one of the two starts to end",
+                                         lambda: any(p.poll() is not None for p in starts), 30, 0.1)
+            except AssertionError:
+                pass
+            ended = [p for p in starts if p.poll() is not None]
+            running = [p for p in starts if p.poll() is None]
+            if len(ended) != 1 or ended[0].returncode != 0:
+                problems["second start's status"].append((round_, [p.returncode for p in starts]))
+            first = running[0] if running else None
+            shown = wine.wait_state("the first copy's window", lambda s: s["visible"] == 1, 20)
+            if shown is None:
+                problems["window"].append(round_)
+            elif shown["processes"] != 1:
+                problems["one process"].append((round_, shown["processes"]))
+            fields = edit_texts(wine)
+            if whole is None or fields is None or len(fields) != len(whole) or not all(fields[at] for at in filled):
+                problems["fields"].append((round_, fields))
+            if wine.run(wine.probe, "box", "Tavenor", "0")[0] == 0:
+                problems["box"].append(round_)
+            try:
+                virtual_desktop.wait_for("the Run value", lambda: run_value(wine) == '"%s"' % program, 10, 0.3)
+            except AssertionError:
+                problems["Run value"].append((round_, run_value(wine)))
+            try:
+                virtual_desktop.wait_for("one tray icon", lambda: tray_icons(connection) == before + 1, 10, 0.3)
+            except AssertionError:
+                problems["tray icon"].append((round_, tray_icons(connection) - before))
+        finally:
+            wine.run(wine.close_window, CAPTION, "30")
+            for p in starts:
+                if not wait_until_ended(p, 30):
+                    p.kill()
+                    problems["end"].append(round_)
+    check(not problems["second start's status"],
+          "every second start ends with status 0 (rounds, statuses: %s)" % problems["second start's status"])
+    check(not problems["window"], "the first copy shows its window (not in rounds %s)" % problems["window"])
+    check(not problems["one process"], "one copy runs (rounds, copies: %s)" % problems["one process"])
+    check(not problems["fields"], "the first copy's window is whole, every field filled (%s)" % problems["fields"])
+    check(not problems["box"], "no box appears (rounds %s)" % problems["box"])
+    check(not problems["Run value"], "the Run value is written for the saved alarm (%s)" % problems["Run value"])
+    check(not problems["tray icon"], "one tray icon (rounds, icons: %s)" % problems["tray icon"])
+    check(not problems["end"], "the first copy ends by its close box (not in rounds %s)" % problems["end"])
+    wine.run("reg", "delete", "HKLM\\SOFTWARE\\Orvelin\\Tavenor", "/f")
+    wine.run("reg", "delete", "HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", "/v", "Tavenor", "/f")
+
+
 def main():
     build_dir = os.path.abspath(sys.argv[1])
     wine = Wine(build_dir)
@@ -292,6 +381,7 @@ def main():
         two_starts(wine, folder, connection)
         silent_first_copy(wine, folder)
         saved_power_alarm(wine, folder)
+        simultaneous_starts(wine, folder, connection)
     finally:
         wine.close()
     if failures:

@@ -44,12 +44,15 @@ void TApplication::ForgetForm(TForm* form)
 
 void TApplication::BeginRun()
 {
-    if (!mainForm_)
-        return;
-    if (mainFormShow_ == MainFormShow::Minimized)
+    if (mainForm_ && mainFormShow_ == MainFormShow::Minimized)
         mainForm_->ShowMinimized();
-    else
+    else if (mainForm_)
         mainForm_->Show();
+    started_ = true;
+    if (secondStartWaits_) {
+        secondStartWaits_ = false;
+        SecondStart();
+    }
 }
 
 void TApplication::Run()
@@ -128,6 +131,10 @@ void TApplication::SecondStart()
 {
     if (terminated_ || !OnSecondStart)
         return;
+    if (!started_) {
+        secondStartWaits_ = true;
+        return;
+    }
     Dispatch([this] { OnSecondStart(this); });
 }
 

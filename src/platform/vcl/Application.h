@@ -49,8 +49,10 @@ public:
     // on the screen first.
     enum class MainFormShow { Normal, Minimized };
     void SetMainFormShow(MainFormShow show) { mainFormShow_ = show; }
-    // Shows the main form; Run without the loop, for a driver that runs the loop itself.
+    // Shows the main form; Run without the loop, for a driver that runs the loop itself. The
+    // start-up has finished once it returns (Started).
     void BeginRun();
+    bool Started() const { return started_; }
     // Ends the message loop once the running event has returned.
     void Terminate() { terminated_ = true; }
     bool Terminated() const { return terminated_; }
@@ -90,7 +92,9 @@ public:
     // A report where no box can be answered: "Tavenor: " and the text, on standard error.
     void ReportUnattended(const std::string& caption, const std::string& text) const;
 
-    // Another start of the program in the same session asked for this copy's window.
+    // Another start of the program in the same session asked for this copy's window. One asked
+    // for before the start-up has finished waits for its end: the first show's sequence is never
+    // broken into by a second one (a request may arrive inside any wait of the start-up).
     void SecondStart();
     TNotifyEvent OnSecondStart;
 
@@ -112,6 +116,8 @@ private:
     bool terminated_ = false;
     bool minimized_ = false;
     bool unattended_ = false;
+    bool started_ = false;
+    bool secondStartWaits_ = false;
 };
 
 // The one application object of the run, or nullptr before it exists.

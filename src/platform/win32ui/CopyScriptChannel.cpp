@@ -1,5 +1,7 @@
 #include "platform/win32ui/CopyScriptChannel.h"
 
+#include "platform/vcl/Application.h"
+
 namespace win32ui {
 
 CopyScriptChannel::CopyScriptChannel(SingleCopy& copy) : copy_(copy)
@@ -38,7 +40,9 @@ CopyReply CopyScriptChannel::Answer(const CopyRequest& request)
     os::ScriptMap values;
     if (!os::DecodeScriptRequest(request, verb, values))
         return reply(Outcome::Invalid, "požadavek, kterému program nerozumí");
-    if (!server_)
+    // A request inside a wait of the start-up (the first show's own) would arm in the middle of
+    // it: it is told to ask again, as before the saved alarm is restored.
+    if (!server_ || (vcl::Application && !vcl::Application->Started()))
         return ended_ ? reply(Outcome::NoAnswer, "program končí a požadavky už nepřijímá.")
                       : reply(Outcome::Starting, "program se teprve spouští.");
     // Asked again by the client until the box has closed: a request never runs inside a box.

@@ -9,9 +9,10 @@ namespace win32ui {
 // single-copy window (SingleCopy), encoded as os::EncodeScriptRequest has them, and are answered
 // with the outcome by name and the answer's values (or the reason) as the text
 // (os::EncodeScriptReply).
-// Requests that come before the program serves the channel are told it is starting, and the
-// later start asks again, as are those that come while a box of the program is open; the answer
-// never waits, as the single-copy window requires.
+// Requests that come before the program serves the channel, or before its start-up has finished
+// (vcl::TApplication::Started), are told it is starting, and the later start asks again, as are
+// those that come while a box of the program is open; the answer never waits, as the single-copy
+// window requires.
 // Does not: announce changes of the alarm (on Windows nobody listens for them).
 class CopyScriptChannel : public os::ScriptChannel {
 public:

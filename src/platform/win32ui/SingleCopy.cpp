@@ -17,6 +17,8 @@ constexpr std::size_t MaxMessageBytes = 64 * 1024;
 constexpr UINT ReplyTimeoutMs = 2000;
 // How often a later start looks again for a first copy that has its mutex but no window yet.
 constexpr DWORD PollMs = 50;
+// Posted by the channel window to itself: a later start asked for the window.
+constexpr UINT RaiseMessage = WM_APP + 0x54;
 
 void PutU32(std::string& out, std::uint32_t value)
 {
@@ -289,10 +291,8 @@ LRESULT SingleCopy::AnswerRequest(HWND sender, const COPYDATASTRUCT& data)
         return FALSE;
 
     CopyReply reply;
-    if (request.empty() || !handler_) {
-        if (vcl::Application)
-            vcl::Application->SecondStart();
-    } else {
+    const bool raise = request.empty() || !handler_;
+    if (!raise) {
         try {
             reply = handler_(request);
         } catch (const std::exception& failure) {
@@ -310,6 +310,11 @@ LRESULT SingleCopy::AnswerRequest(HWND sender, const COPYDATASTRUCT& data)
     DWORD_PTR taken = 0;
     SendMessageTimeoutW(sender, WM_COPYDATA, reinterpret_cast<WPARAM>(channel_), reinterpret_cast<LPARAM>(&answer),
                         SMTO_NORMAL, ReplyTimeoutMs, &taken);
+    // The window is shown from the program's own queue, after this delivery has returned: the
+    // request may have come inside any wait of this copy, its start-up's included (the tray's
+    // Shell_NotifyIconW waits on the taskbar and delivers sent messages meanwhile).
+    if (raise)
+        PostMessageW(channel_, RaiseMessage, 0, 0);
     return taken ? TRUE : FALSE;
 }
 
@@ -330,6 +335,11 @@ LRESULT CALLBACK SingleCopy::ChannelProc(HWND window, UINT message, WPARAM wPara
     auto* self = reinterpret_cast<SingleCopy*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (const COPYDATASTRUCT* data = CopyData(message, lParam); data && self && window == self->channel_)
         return self->AnswerRequest(reinterpret_cast<HWND>(wParam), *data);
+    if (message == RaiseMessage && self && window == self->channel_) {
+        if (vcl::Application)
+            vcl::Application->SecondStart();
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 

@@ -41,7 +41,10 @@ namespace win32ui {
 //
 // The handler runs inside the delivery of the request: it must answer without waiting (no modal
 // box); the later start waits for it. A request that arrives while the first copy is in a modal
-// wait is answered from that wait's loop, as the system delivers sent messages in any loop.
+// wait is answered from that wait's loop, as the system delivers sent messages in any loop. The
+// empty request is answered at once and the window shown from the first copy's queue
+// (TApplication::SecondStart, which waits for the end of the start-up), never inside the
+// delivery.
 //
 // Does not: pass files or a working folder, or work across sessions or users (by design).
 struct CopyReply {

@@ -134,11 +134,15 @@ TEST(SingleCopyTest, ALaterStartGetsTheFirstCopysAnswerToItsRequest)
     EXPECT_EQ(again.Reply().text, "Alarm nelze nastavit");
 }
 
-TEST(SingleCopyTest, TheEmptyRequestShowsTheFirstCopysWindowAndAnswersWithNothing)
+TEST(SingleCopyTest, TheEmptyRequestIsAnsweredAtOnceAndTheWindowShownFromTheQueueOnceStarted)
 {
     vcl::TApplication application;
     int secondStarts = 0;
-    application.OnSecondStart = [&](vcl::TComponent*) { ++secondStarts; };
+    bool shownInsideTheDelivery = false;
+    application.OnSecondStart = [&](vcl::TComponent*) {
+        ++secondStarts;
+        shownInsideTheDelivery = shownInsideTheDelivery || InSendMessage();
+    };
     SingleCopy first(TestId());
     ASSERT_EQ(first.TakeSession(), CopyClaim::ThisCopyRuns);
     bool handlerCalled = false;
@@ -147,12 +151,25 @@ TEST(SingleCopyTest, TheEmptyRequestShowsTheFirstCopysWindowAndAnswersWithNothin
         return CopyReply{};
     });
 
+    // Still starting: the later start is answered, and the window waits for the start-up's end.
+    LaterStart early;
+    std::thread thread = StartLater(early, {});
+    PumpUntil([&] { return early.done.load(); });
+    thread.join();
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(early.claim, CopyClaim::OtherCopyAnswered) << "a start during the start-up is answered";
+    EXPECT_EQ(early.reply.exitStatus, 0);
+    EXPECT_EQ(secondStarts, 0) << "the window is not shown in the middle of the start-up";
+    application.BeginRun();
+    EXPECT_EQ(secondStarts, 1) << "it is shown once the start-up has finished";
+
     LaterStart later;
-    std::thread thread = StartLater(later, {});
-    PumpUntil([&] { return later.done.load(); });
+    thread = StartLater(later, {});
+    PumpUntil([&] { return later.done.load() && secondStarts == 2; });
     thread.join();
     EXPECT_EQ(later.claim, CopyClaim::OtherCopyAnswered);
-    EXPECT_EQ(secondStarts, 1) << "the application is told of the second start, once";
+    EXPECT_EQ(secondStarts, 2) << "the application is told of each second start, once";
+    EXPECT_FALSE(shownInsideTheDelivery) << "the window is shown from the queue, not inside the sent request";
     EXPECT_FALSE(handlerCalled) << "raising the window is the channel's own request";
     EXPECT_EQ(later.reply.exitStatus, 0);
     EXPECT_EQ(later.reply.text, "");
