@@ -72,6 +72,28 @@ fi
 (cd "$build_dir" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
    ctest --output-on-failure -j "$jobs" --timeout 300 -E '_NOT_BUILT$')
 
+# The whole program's suites once more from a folder with Czech letters in its path, as a user's
+# desktop folder may be, with the temporary folders (where each test keeps its program folder, its
+# bitmaps, names.dat, Color.dat and sounds) below it too: every file the program opens must go
+# through wide paths, never through the ANSI code page. The working folder stays on the build
+# tree, where the tests' own sources are found.
+echo "== the program from a folder with Czech letters =="
+czech_folder='C:\users\Public\Jiří\Plocha\Tavenor'
+czech_unix="$prefix/drive_c/users/Public/Jiří/Plocha/Tavenor"
+mkdir -p "$czech_unix/Temp"
+czech_suites=(program_test.exe program_win32_test.exe soak_test.exe)
+for suite in "${czech_suites[@]}"; do cp "$build_dir/tests/$suite" "$czech_unix/"; done
+"$wine" reg export 'HKCU\Environment' 'C:\environment.reg' /y >/dev/null
+for variable in TEMP TMP; do
+  "$wine" reg add 'HKCU\Environment' /v "$variable" /t REG_SZ /d "$czech_folder\Temp" /f >/dev/null
+done
+"$wineserver" -w
+(cd "$build_dir/tests" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
+   bash -c 'for suite in "${@:2}"; do "$0" "$1\\$suite" --gtest_brief=1 || exit 1; done' \
+   "$wine" "$czech_folder" "${czech_suites[@]}")
+"$wine" reg import 'C:\environment.reg' >/dev/null
+"$wineserver" -w
+
 # The program's windows once more on a screen of 144 dots per inch (150 %): they declare
 # themselves aware of each screen's density, so every place and font must scale by itself.
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null

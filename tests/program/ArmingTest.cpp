@@ -7,6 +7,7 @@
 #include "AlarmEntry.h"
 #include "app/TrayHint.h"
 #include "platform/os/ProgramFolders.h"
+#include "platform/os/Utf8Path.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/MessageBox.h"
 #include "support/ProgramFixture.h"
@@ -335,7 +336,7 @@ TEST_F(ArmingTest, AMissingGlyphIsReportedAndLeavesTheWindowShownWithTheAlarmArm
     Advance(2s);
 
     const std::string glyph = os::ProgramFilePath(os::ProgramFile::RestoreGlyph);
-    ASSERT_TRUE(std::filesystem::remove(glyph));
+    ASSERT_TRUE(std::filesystem::remove(os::PathFromUtf8(glyph)));
     ExpectError("Cannot open file " + glyph + ".");
     AlarmEntry entry = WithLead(Timer("0", "20", "0"), "1", 1);
     entry.kind = atRestart;

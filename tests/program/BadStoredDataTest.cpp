@@ -8,6 +8,7 @@
 
 #include "app/TrayHint.h"
 #include "platform/os/HiveSyntax.h"
+#include "platform/os/Utf8Path.h"
 #include "program/SavedStateSupport.h"
 
 namespace tavenor::testing {
@@ -137,18 +138,18 @@ TEST_F(BadStoredDataTest, AHiveCutShortOrGarbledIsSetAsideOrReadByItsRules)
         }
         SCOPED_TRACE(how);
         BeginHiveAgain();
-        std::filesystem::create_directories(configFolder);
+        std::filesystem::create_directories(os::PathFromUtf8(configFolder));
         WriteFile(HivePath(), bad);
-        for (const auto& entry : std::filesystem::directory_iterator(configFolder))
+        for (const auto& entry : std::filesystem::directory_iterator(os::PathFromUtf8(configFolder)))
             if (entry.path().filename().string().find(".damaged") != std::string::npos)
                 std::filesystem::remove(entry.path());
 
         Start();
         const bool readable = os::ParseHive(bad).has_value();
         bool setAside = false;
-        for (const auto& entry : std::filesystem::directory_iterator(configFolder))
+        for (const auto& entry : std::filesystem::directory_iterator(os::PathFromUtf8(configFolder)))
             if (entry.path().filename().string().find(".damaged") != std::string::npos)
-                setAside = setAside || ReadFile(entry.path().string()) == bad;
+                setAside = setAside || ReadFile(os::Utf8FromPath(entry.path())) == bad;
         EXPECT_EQ(setAside, !readable) << "a damaged hive, and only a damaged one, is set aside as it was";
         const AlarmRecord& record = Main().Record();
         if (!readable || !record.Armed) {

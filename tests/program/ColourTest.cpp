@@ -5,15 +5,16 @@
 
 #include "platform/vcl/Application.h"
 #include "ColourSupport.h"
+#include "platform/os/Utf8Path.h"
 
 namespace tavenor::testing {
 namespace {
 
 TEST_F(ColourTest, AFirstRunCreatesTheFileWithSkyBlueAndTheCloseWritesItAgain)
 {
-    ASSERT_FALSE(std::filesystem::exists(ColourFile()));
+    ASSERT_FALSE(std::filesystem::exists(os::PathFromUtf8(ColourFile())));
     Start();
-    ASSERT_TRUE(std::filesystem::is_regular_file(ColourFile())) << "the first show creates Color.dat";
+    ASSERT_TRUE(std::filesystem::is_regular_file(os::PathFromUtf8(ColourFile()))) << "the first show creates Color.dat";
     EXPECT_EQ(ReadFile(ColourFile()), "15780518") << "holding the colour the windows take, never empty";
     ExpectColours(vcl::clSkyBlue);
     EXPECT_EQ(Main().ComboBox4.ItemIndex(), 1) << "Modrá";
@@ -168,7 +169,7 @@ TEST_F(ColourTest, AFileFixedBeforeTheNextShowIsTakenThen)
 TEST_F(ColourTest, AColourFileThatCannotBeWrittenStopsTheClose)
 {
     // Root writes anywhere; a folder in the file's place stops it all the same.
-    std::filesystem::create_directory(ColourFile());
+    std::filesystem::create_directory(os::PathFromUtf8(ColourFile()));
     Start();
     ExpectColours(vcl::clSkyBlue); // the failed creation is not reported
     Main().ComboBox4.UserPick(3);
@@ -183,7 +184,7 @@ TEST_F(ColourTest, AColourFileThatCannotBeWrittenStopsTheClose)
     Main().Konec1.UserClick();
     EXPECT_TRUE(Running()) << "the tray's Konec does not end the program either";
 
-    std::filesystem::remove(ColourFile());
+    std::filesystem::remove(os::PathFromUtf8(ColourFile()));
     Main().UserCloseBox();
     EXPECT_FALSE(Running());
     EXPECT_EQ(ReadFile(ColourFile()), "12639424");
@@ -191,7 +192,7 @@ TEST_F(ColourTest, AColourFileThatCannotBeWrittenStopsTheClose)
 
 TEST_F(ColourTest, APowerActionWhoseCloseFailsAtTheColourRequestsNothing)
 {
-    std::filesystem::create_directory(ColourFile());
+    std::filesystem::create_directory(os::PathFromUtf8(ColourFile()));
     Start();
     ExpectError("Cannot create file " + ColourFile() + ".");
     Main().Vypnoutpota1.UserClick(); // power off closes the main window first

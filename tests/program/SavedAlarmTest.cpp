@@ -11,6 +11,7 @@
 #include "app/DateTimeText.h"
 #include "app/TrayHint.h"
 #include "platform/os/HiveStore.h"
+#include "platform/os/Utf8Path.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
 #include "SavedStateSupport.h"
@@ -206,7 +207,7 @@ TEST_F(SavedAlarmTest, ABrokenOrUnbelievableKeyArmsNothingAndSaysNothing)
 TEST_F(SavedAlarmTest, AKeyThatCannotBeOpenedGivesBlaAtEveryCloseAndRestoresNothing)
 {
     // The config folder runs through a regular file: the hive can be neither read nor made.
-    std::filesystem::create_directories(root);
+    std::filesystem::create_directories(os::PathFromUtf8(root));
     WriteFile(root + "/config", "not a folder");
     Start();
     EXPECT_FALSE(Main().Record().Armed);

@@ -9,6 +9,7 @@
 
 #include "platform/os/HiveStore.h"
 #include "platform/os/Registry.h"
+#include "platform/os/Utf8Path.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/sysutils/DateTime.h"
 #include "support/ProgramFixture.h"
@@ -70,7 +71,7 @@ protected:
     void BeginHiveAgain()
     {
         hive_.reset();
-        std::filesystem::remove(HivePath());
+        std::filesystem::remove(os::PathFromUtf8(HivePath()));
     }
 
     // Fills the main window's fields and presses "Aktivovat": an alarm clock at `at`, with a

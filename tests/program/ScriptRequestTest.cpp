@@ -15,6 +15,7 @@
 #include "app/ScriptRequest.h"
 #include "platform/os/Files.h"
 #include "platform/os/HiveStore.h"
+#include "platform/os/Utf8Path.h"
 #include "store/MirrorFailure.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/MessageBox.h"
@@ -465,7 +466,7 @@ TEST_F(ScriptRequestTest, WithNoCopyRunningOnlyAnArmingStartsTheProgram)
     // A sound named relative to the folder the command runs in.
     const std::string sound = os::AbsolutePath(MakeSoundFile("zvuk.wav"));
     const std::filesystem::path folder = std::filesystem::current_path();
-    std::filesystem::current_path(root);
+    std::filesystem::current_path(os::PathFromUtf8(root));
     const ScriptRun armed = Run({"--minutka", "0:05", "--zprava", "Ahoj", "--zvuk", "zvuk.wav"});
     std::filesystem::current_path(folder);
     EXPECT_EQ(platform.scripts.startsAsked, 1);
@@ -474,8 +475,8 @@ TEST_F(ScriptRequestTest, WithNoCopyRunningOnlyAnArmingStartsTheProgram)
     EXPECT_TRUE(Main().Record().Armed);
     EXPECT_FALSE(Main().Visible());
     const std::string& sent = Main().Record().AlarmSound;
-    EXPECT_TRUE(std::filesystem::path(sent).is_absolute()) << "the copy has a folder of its own: " << sent;
-    EXPECT_TRUE(std::filesystem::equivalent(sent, sound)) << sent;
+    EXPECT_TRUE(os::PathFromUtf8(sent).is_absolute()) << "the copy has a folder of its own: " << sent;
+    EXPECT_TRUE(std::filesystem::equivalent(os::PathFromUtf8(sent), os::PathFromUtf8(sound))) << sent;
     Advance(6s);
     EXPECT_TRUE(Form3->Visible());
     EXPECT_EQ(Form3->Memo1.Text(), "Ahoj");

@@ -9,6 +9,7 @@
 
 #include "app/AlarmEngine.h"
 #include "platform/os/HiveStore.h"
+#include "platform/os/Utf8Path.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
 #include "SavedStateSupport.h"
@@ -84,7 +85,7 @@ TEST_F(SessionEndTest, AnArmedAlarmClockIsStoredAndTheProgramEndsWhateverIsOpen)
         SetClock(TuesdayTenAm);
         Start();
         ArmClockAlarm(at, "Vstávej", 5);
-        std::filesystem::remove(ProgramFolderFile("Color.dat"));
+        std::filesystem::remove(os::PathFromUtf8(ProgramFolderFile("Color.dat")));
         const AlarmRecord armed = Main().Record();
 
         EXPECT_TRUE(EndTheSessionWhile([&](const std::function<void()>& end) { row.open(end); }));
@@ -96,7 +97,7 @@ TEST_F(SessionEndTest, AnArmedAlarmClockIsStoredAndTheProgramEndsWhateverIsOpen)
         EXPECT_TRUE(Hive().ReadBool("Alarm")) << "the armed alarm is stored";
         EXPECT_EQ(Hive().ReadFloat("Kdy"), armed.AlarmAt);
         EXPECT_EQ(Hive().ReadString("Zprava"), "Vstávej");
-        EXPECT_TRUE(std::filesystem::exists(ProgramFolderFile("Color.dat"))) << "and so is the colour";
+        EXPECT_TRUE(std::filesystem::exists(os::PathFromUtf8(ProgramFolderFile("Color.dat")))) << "and so is the colour";
 
         Restart();
         EXPECT_TRUE(Main().Record().Armed) << "the next start restores it";

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "SavedStateSupport.h"
+#include "platform/os/Utf8Path.h"
 #include "platform/vcl/Application.h"
 #include "support/ProgramFixture.h"
 
@@ -18,7 +19,7 @@ public:
     // The shipped glyphs/ folder beside names.dat, as a portable run has it.
     void WithShippedResourceGlyphs()
     {
-        std::filesystem::copy(std::string(TAVENOR_SOURCE_DIR) + "/data/glyphs", programFolder + "/glyphs",
+        std::filesystem::copy(os::PathFromUtf8(std::string(TAVENOR_SOURCE_DIR) + "/data/glyphs"), os::PathFromUtf8(programFolder + "/glyphs"),
                               std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
     }
 
@@ -142,7 +143,7 @@ TEST_F(TrayMenuTest, WithoutTheGlyphFilesTheToggleStillWorksAndEachChangeReports
          [](TrayMenuTest& t, const char* file) { return "Cannot open file " + t.GlyphFile(file) + "."; }},
         {"the files hold no bitmap",
          [](TrayMenuTest& t) {
-             std::filesystem::create_directories(t.GlyphFolder());
+             std::filesystem::create_directories(os::PathFromUtf8(t.GlyphFolder()));
              WriteFile(t.GlyphFile("obnovit.bmp"), "not a picture");
              WriteFile(t.GlyphFile("minimalizovat.bmp"), "BM and nothing more");
          },
@@ -150,7 +151,7 @@ TEST_F(TrayMenuTest, WithoutTheGlyphFilesTheToggleStillWorksAndEachChangeReports
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove_all(GlyphFolder());
+        std::filesystem::remove_all(os::PathFromUtf8(GlyphFolder()));
         withGlyphs = false;
         c.prepare(*this);
         Start();
@@ -299,7 +300,7 @@ TEST_F(TrayMenuTest, KonecInTheMenuStoresTheAlarmAndTheNextStartRestoresIt)
     EXPECT_FALSE(Running()) << "the menu's Konec ends the program";
     EXPECT_TRUE(Hive().ReadBool("Alarm")) << "the armed alarm clock was stored";
     EXPECT_EQ(Hive().ReadString("Zprava"), "Schůzka");
-    EXPECT_TRUE(std::filesystem::exists(ProgramFolderFile("Color.dat"))) << "and the colour";
+    EXPECT_TRUE(std::filesystem::exists(os::PathFromUtf8(ProgramFolderFile("Color.dat")))) << "and the colour";
 
     Restart();
     EXPECT_TRUE(Main().Record().Armed) << "the next start arms it again";
@@ -333,8 +334,8 @@ TEST_F(TrayMenuTest, AFailedStoreOnTheMenusKonecIsReportedAndTheProgramGoesOn)
 {
     Start();
     // Color.dat cannot be written where a folder of that name stands.
-    std::filesystem::remove(ProgramFolderFile("Color.dat"));
-    std::filesystem::create_directories(ProgramFolderFile("Color.dat"));
+    std::filesystem::remove(os::PathFromUtf8(ProgramFolderFile("Color.dat")));
+    std::filesystem::create_directories(os::PathFromUtf8(ProgramFolderFile("Color.dat")));
     headless::ExpectedBox box;
     box.caption = "Tavenor";
     box.flags = 0x10;

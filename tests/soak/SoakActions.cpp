@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/os/Utf8Path.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
@@ -29,9 +30,9 @@ std::string MaybeTwoDigits(int value, bool twoDigits)
 
 void MakeSound(const std::string& path)
 {
-    if (std::filesystem::exists(path))
+    if (std::filesystem::exists(os::PathFromUtf8(path)))
         return;
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(os::PathFromUtf8(path), std::ios::binary);
     out << testing::SmallWave();
 }
 
@@ -65,7 +66,7 @@ void SoakWorld::RunStep(const Step& step)
             colour_ = picked;
             colourFile_ = ColourFile::Value;
             colourInFile_ = picked;
-            std::ifstream file(programFolder_ + "/Color.dat", std::ios::binary);
+            std::ifstream file(os::PathFromUtf8(programFolder_ + "/Color.dat"), std::ios::binary);
             const std::string held((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             if (held != sysutils::IntToStr(colour_))
                 Fail("Color.dat after a pick is \"" + held + "\", expected " + sysutils::IntToStr(colour_));

@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 
+
 #include "app/AlarmEngine.h"
 #include "app/TrayHint.h"
 #include "platform/os/Registry.h"
+#include "platform/os/Utf8Path.h"
 #include "platform/sysutils/Conversions.h"
 #include "platform/vcl/Application.h"
 #include "platform/vcl/MessageBox.h"
@@ -30,13 +32,13 @@ constexpr const char* UserName = "alice";
 
 void WriteFile(const std::string& path, const std::string& content)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(os::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out << content;
 }
 
 std::string ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(os::PathFromUtf8(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -57,7 +59,7 @@ SoakWorld::SoakWorld()
       configFolder_(folders_.ConfigFolder())
 {
     folders_.CopyIntoProgramFolder(testing::NamesDatSource(), "names.dat");
-    std::filesystem::create_directories(programFolder_ + "/bmp");
+    std::filesystem::create_directories(os::PathFromUtf8(programFolder_ + "/bmp"));
     WriteFile(programFolder_ + "/bmp/obnovit.bmp", testing::SmallBitmap());
     WriteFile(programFolder_ + "/bmp/minimalizovat.bmp", testing::SmallBitmap());
 
@@ -178,7 +180,7 @@ void SoakWorld::Start()
     if (colourFile_ == ColourFile::Missing) {
         colourFile_ = ColourFile::Empty;
         colour_ = vcl::clSkyBlue;
-        if (!std::filesystem::exists(programFolder_ + "/Color.dat"))
+        if (!std::filesystem::exists(os::PathFromUtf8(programFolder_ + "/Color.dat")))
             Fail("the first start did not create Color.dat");
     } else if (colourFile_ == ColourFile::Empty) {
         colour_ = vcl::clSkyBlue;
@@ -320,7 +322,7 @@ void SoakWorld::ScanEvents()
         if (open == std::string::npos)
             continue;
         const std::string path = line.substr(open + 6);
-        const std::string name = std::filesystem::path(path).stem().string();
+        const std::string name = os::Utf8FromPath(os::PathFromUtf8(path).stem());
         const std::size_t dash = name.find('-');
         if (dash == std::string::npos)
             continue;

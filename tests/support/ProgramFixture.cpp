@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "platform/os/UserName.h"
+#include "platform/os/Utf8Path.h"
 #include "platform/vcl/Application.h"
 #include "support/TestFiles.h"
 #include "ui/Startup.h"
@@ -38,10 +39,10 @@ void ProgramFixture::TearDown()
 
 void ProgramFixture::PrepareFolders()
 {
-    if (withNamesDat && !std::filesystem::exists(ProgramFolderFile("names.dat")))
+    if (withNamesDat && !std::filesystem::exists(os::PathFromUtf8(ProgramFolderFile("names.dat"))))
         folders_->CopyIntoProgramFolder(NamesDatSource(), "names.dat");
     if (withGlyphs) {
-        std::filesystem::create_directories(programFolder + "/bmp");
+        std::filesystem::create_directories(os::PathFromUtf8(programFolder + "/bmp"));
         WriteFile(ProgramFolderFile("bmp/obnovit.bmp"), SmallBitmap());
         WriteFile(ProgramFolderFile("bmp/minimalizovat.bmp"), SmallBitmap());
     }
@@ -86,13 +87,13 @@ void ProgramFixture::ExpectBox(const std::string& caption, const std::string& te
 
 void ProgramFixture::WriteFile(const std::string& path, const std::string& content)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(os::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out << content;
 }
 
 std::string ProgramFixture::ReadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(os::PathFromUtf8(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 

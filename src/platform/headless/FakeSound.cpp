@@ -1,7 +1,6 @@
 #include "platform/headless/FakeSound.h"
 
-#include <fstream>
-
+#include "platform/os/Files.h"
 #include "platform/sysutils/Exceptions.h"
 
 namespace headless {
@@ -21,12 +20,11 @@ public:
     {
         Close();
         Log("open " + path);
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
+        // Read as the system layer reads any file, so that a path outside ASCII opens on Windows.
+        const os::StoredFile file = os::ReadStoredFile(path, 4);
+        if (file.status != os::ReadStatus::Read)
             throw sysutils::EMCIDeviceError("Soubor „" + path + "“ nelze otevřít: soubor neexistuje nebo jej nelze číst");
-        char head[4] = {};
-        in.read(head, 4);
-        const std::string magic(head, static_cast<std::size_t>(in.gcount()));
+        const std::string& magic = file.bytes;
         const bool sound = magic == "RIFF" || magic.rfind("ID3", 0) == 0 || magic == "MThd" ||
                            (magic.size() >= 2 && static_cast<unsigned char>(magic[0]) == 0xFF &&
                             (static_cast<unsigned char>(magic[1]) & 0xE0) == 0xE0);

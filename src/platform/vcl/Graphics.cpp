@@ -2,9 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
+#include "platform/os/Files.h"
 #include "platform/sysutils/Exceptions.h"
 
 namespace vcl {
@@ -14,16 +13,21 @@ namespace {
 std::uint32_t Le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t(p[3]) << 24); }
 std::uint16_t Le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
 
+// A bitmap of the largest size taken (4096 × 4096 at 32 bits) and its headers.
+constexpr std::size_t MaxBitmapBytes = 4096u * 4096u * 4u + 64u * 1024u;
+
 } // namespace
 
 void TBitmap::LoadFromFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Through the system layer's own reading, which takes a UTF-8 path on every system (a
+    // std::ifstream of the text would read it in Windows' ANSI code page).
+    const os::StoredFile file = os::ReadStoredFile(path, MaxBitmapBytes);
+    if (file.status != os::ReadStatus::Read)
         throw sysutils::EFOpenError("Cannot open file " + path);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw sysutils::EFOpenError("Cannot open file " + path);
+    if (file.cut)
+        throw sysutils::EInvalidGraphic("Bitmap image is not valid");
+    std::vector<unsigned char> bytes(file.bytes.begin(), file.bytes.end());
 
     // BITMAPFILEHEADER (14 bytes) + at least a BITMAPINFOHEADER (40 bytes).
     const auto invalid = [] { return sysutils::EInvalidGraphic("Bitmap image is not valid"); };

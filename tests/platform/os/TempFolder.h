@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/os/TemporaryFolder.h"
+#include "platform/os/Utf8Path.h"
 
 namespace os::testing {
 
@@ -20,13 +21,13 @@ using TempFolder = os::TemporaryFolder;
 
 inline std::string ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(os::PathFromUtf8(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 inline void WriteBytes(const std::string& path, const std::string& bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(os::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
