@@ -17,9 +17,10 @@ build_dir="${TAVENOR_BUILD_DIR:-$top/build-windows}"
 cores="$(nproc)"
 jobs="${TAVENOR_WINDOWS_JOBS:-$(( cores < 6 ? cores : 6 ))}"
 
-# The Windows executables: the tests, the program, and the helper the package test closes it with.
+# The Windows executables: the tests, the program and its console companion, and the helper the
+# package test closes it with.
 targets=(sysutils_test data_test os_test vcl_test program_test soak_test crash_test mci_test
-         win32ui_test program_win32_test tavenor close_window tavenor_recording_power window_probe)
+         win32ui_test program_win32_test tavenor tavenor_com close_window tavenor_recording_power window_probe)
 
 launcher=()
 if command -v ccache >/dev/null; then
@@ -76,7 +77,9 @@ fi
 # desktop folder may be, with the temporary folders (where each test keeps its program folder, its
 # bitmaps, names.dat, Color.dat and sounds) below it too: every file the program opens must go
 # through wide paths, never through the ANSI code page. The working folder stays on the build
-# tree, where the tests' own sources are found.
+# tree, where the tests' own sources are found. The session-end tests are left out here: they
+# capture standard error through GoogleTest, which makes its file in the ANSI name of the temporary
+# folder, and that code page has no "ř".
 echo "== the program from a folder with Czech letters =="
 czech_folder='C:\users\Public\Jiří\Plocha\Tavenor'
 czech_unix="$prefix/drive_c/users/Public/Jiří/Plocha/Tavenor"
@@ -89,7 +92,7 @@ for variable in TEMP TMP; do
 done
 "$wineserver" -w
 (cd "$build_dir/tests" && /usr/bin/python3 "$top/scripts/virtual_desktop.py" run -- \
-   bash -c 'for suite in "${@:2}"; do "$0" "$1\\$suite" --gtest_brief=1 || exit 1; done' \
+   bash -c 'for suite in "${@:2}"; do "$0" "$1\\$suite" --gtest_brief=1 --gtest_filter=-SessionEndTest.* || exit 1; done' \
    "$wine" "$czech_folder" "${czech_suites[@]}")
 "$wine" reg import 'C:\environment.reg' >/dev/null
 "$wineserver" -w

@@ -29,12 +29,13 @@ fi
 # The build of scripts/build-windows.sh, when there is one: the same configuration, stripped here.
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" "${launcher[@]}" >/dev/null
-ninja -C "$build_dir" -j "$jobs" tavenor tavenor_data close_window
+ninja -C "$build_dir" -j "$jobs" tavenor tavenor_com tavenor_data close_window
 
 # The program and its data, as the portable zip and the installer carry them.
 rm -rf "$package_dir"
 mkdir -p "$stage/bmp" "$stage/glyphs"
 x86_64-w64-mingw32-strip -o "$stage/tavenor.exe" "$build_dir/tavenor.exe"
+x86_64-w64-mingw32-strip -o "$stage/tavenor.com" "$build_dir/tavenor.com"
 cp "$build_dir/names.dat" "$build_dir/tavenor.png" "$stage/"
 cp "$build_dir"/bmp/*.bmp "$stage/bmp/"
 cp "$build_dir"/glyphs/*.bmp "$stage/glyphs/"

@@ -12,6 +12,7 @@ ManifestDPIAware true
 
 !include "MUI2.nsh"
 !include "x64.nsh"
+!include "FileFunc.nsh"
 
 !ifndef VERSION
   !define VERSION "1.0"
@@ -58,6 +59,8 @@ Section "Tavenor" Program
   SetShellVarContext all
   SetOutPath "$INSTDIR"
   File "${STAGE}\tavenor.exe"
+  ; The console companion: a console waits for it, where it would not for tavenor.exe.
+  File "${STAGE}\tavenor.com"
   File "${STAGE}\names.dat"
   File "${STAGE}\tavenor.png"
   SetOutPath "$INSTDIR\bmp"
@@ -77,6 +80,10 @@ Section "Tavenor" Program
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; The size "Programy a funkce" shows, in KiB, of what was installed.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   ; The name and picture of the program's toasts, for every user (the program writes its own too).
@@ -89,6 +96,7 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\Tavenor.lnk"
   ; Only what the installer put there: the user's own files elsewhere stay.
   Delete "$INSTDIR\tavenor.exe"
+  Delete "$INSTDIR\tavenor.com"
   Delete "$INSTDIR\names.dat"
   Delete "$INSTDIR\tavenor.png"
   Delete "$INSTDIR\bmp\*.bmp"

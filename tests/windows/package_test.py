@@ -6,14 +6,14 @@
 runs on a virtual desktop (scripts/package-windows.sh --test starts one) in a wine prefix of its
 own, made here and removed at the end (its wineserver stopped first, for that prefix only):
 
-- the installer, silently (/S), puts the program and its data into Program Files and the
-  Start-menu entry "Tavenor";
+- the installer, silently (/S), puts the program, its console companion and its data into
+  Program Files, the Start-menu entry "Tavenor", and the installed size in the uninstall entry;
 - the installed program starts, and closed by its close box it stores the colour in
   %APPDATA%\\Orvelin\\Tavenor\\Color.dat, not in Program Files;
 - the uninstaller, silently, removes the program, its entry and the Run value of the start at
   login, and leaves Color.dat;
-- the portable zip unpacked into a folder with Czech letters runs there and keeps Color.dat
-  beside the executable.
+- the portable zip (with the console companion) unpacked into a folder with Czech letters runs
+  there and keeps Color.dat beside the executable.
 
 Programs are started by argument vector only.
 """
@@ -48,6 +48,18 @@ def wine(env, *args, timeout=180, wait=True):
     return done.returncode
 
 
+def estimated_size(env):
+    """The uninstall entry's EstimatedSize in KiB, or None."""
+    done = subprocess.run([WINE, "reg", "query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tavenor",
+                           "/v", "EstimatedSize"], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=60)
+    for line in done.stdout.decode("utf-8", "replace").splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[0] == "EstimatedSize":
+            return int(parts[2], 16)
+    return None
+
+
 def run_and_close(env, program, close_window):
     """Starts the program, ends it by its close box, waits for it; whether it closed."""
     started = subprocess.Popen([WINE, program], env=env, stdin=subprocess.DEVNULL,
@@ -74,14 +86,19 @@ def main():
         start_menu = os.path.join(drive, "ProgramData", "Microsoft", "Windows", "Start Menu", "Programs", "Tavenor.lnk")
 
         check(wine(env, installer, "/S") == 0, "the installer runs silently")
-        for name in ("tavenor.exe", "names.dat", "tavenor.png", "bmp/obnovit.bmp", "bmp/minimalizovat.bmp",
-                     "glyphs/aktivovat.bmp", "uninstall.exe"):
+        for name in ("tavenor.exe", "tavenor.com", "names.dat", "tavenor.png", "bmp/obnovit.bmp",
+                     "bmp/minimalizovat.bmp", "glyphs/aktivovat.bmp", "uninstall.exe"):
             check(os.path.isfile(os.path.join(installed, name)), "installed: Program Files\\Tavenor\\" + name)
         check(os.path.isfile(start_menu), "the Start-menu entry \"Tavenor\"")
         # The name and picture of the program's toasts, for the shell.
         app_id_key = "Software\\Classes\\AppUserModelId\\cz.orvelin.Tavenor"
         check(wine(env, "reg", "query", "HKLM\\" + app_id_key, "/v", "IconUri") == 0,
               "the installer registers the program's id for every user")
+        size = estimated_size(env)
+        installed_kib = sum(os.path.getsize(os.path.join(root, name))
+                            for root, _, names in os.walk(installed) for name in names) / 1024
+        check(size is not None and 0.9 * installed_kib <= size <= 1.1 * installed_kib + 8,
+              "Programs and Features shows the installed size (%s KiB of %.0f KiB)" % (size, installed_kib))
 
         check(run_and_close(env, "C:\\Program Files\\Tavenor\\tavenor.exe", close_window),
               "the installed program starts and ends by its close box")
@@ -110,6 +127,7 @@ def main():
         with zipfile.ZipFile(portable_zip) as archive:
             archive.extractall(folder)
         check(os.path.isfile(os.path.join(folder, "Tavenor", "names.dat")), "the zip holds the program with its data")
+        check(os.path.isfile(os.path.join(folder, "Tavenor", "tavenor.com")), "and its console companion")
         check(run_and_close(env, "C:\\users\\Public\\Jiří\\Tavenor\\tavenor.exe", close_window),
               "the portable program starts from any folder and ends by its close box")
         check(os.path.isfile(os.path.join(folder, "Tavenor", "Color.dat")), "the portable program keeps Color.dat beside it")

@@ -81,7 +81,7 @@ class Wine:
         """A portable copy of the program in a folder of the user's; its Windows path."""
         folder = os.path.join(self.prefix, "drive_c", "users", "Public", name)
         os.makedirs(folder)
-        for exe in ("tavenor.exe", "tavenor_recording_power.exe"):
+        for exe in ("tavenor.exe", "tavenor.com", "tavenor_recording_power.exe"):
             shutil.copy(os.path.join(self.build_dir, exe), folder)
         shutil.copy(os.path.join(self.build_dir, "names.dat"), folder)
         for data in ("bmp", "glyphs"):

@@ -8,10 +8,28 @@ namespace win32ui {
 
 namespace {
 
+// The bytes a redirected output gets: in the output code page of the console this process has
+// (what `type` and the other console programs read a file back in), else UTF-8. Characters the
+// code page lacks come out as the system's best fit.
+std::string RedirectedBytes(const std::string& text)
+{
+    const UINT codePage = GetConsoleOutputCP(); // 0 without a console of this process's own
+    if (codePage == 0 || codePage == CP_UTF8)
+        return text;
+    const std::wstring wide = Widen(text);
+    const int size = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                         nullptr);
+    if (size <= 0)
+        return text;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
 // Writes the whole text to a console or to a file or pipe; whether it all went. A console or
 // another character device (a terminal, under wine) is shown the text's control characters as
 // escapes, not made to obey them: a status carries the alarm's message, which another program
-// may have filled with them. A pipe or a file gets the text exactly.
+// may have filled with them. A pipe or a file gets the text exactly, in RedirectedBytes' code page.
 bool WriteAll(HANDLE handle, const std::string& original)
 {
     if (!handle || handle == INVALID_HANDLE_VALUE)
@@ -27,10 +45,11 @@ bool WriteAll(HANDLE handle, const std::string& original)
         return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) &&
                written == wide.size();
     }
+    const std::string bytes = RedirectedBytes(text);
     std::size_t at = 0;
-    while (at < text.size()) {
+    while (at < bytes.size()) {
         DWORD written = 0;
-        if (!WriteFile(handle, text.data() + at, static_cast<DWORD>(text.size() - at), &written, nullptr) ||
+        if (!WriteFile(handle, bytes.data() + at, static_cast<DWORD>(bytes.size() - at), &written, nullptr) ||
             written == 0)
             return false;
         at += written;
@@ -51,6 +70,11 @@ std::vector<std::string> ProgramArguments()
         arguments.push_back(Narrow(wide[i]));
     LocalFree(wide);
     return arguments;
+}
+
+bool WriteToStandardHandle(const std::string& text, AnswerKind kind)
+{
+    return WriteAll(GetStdHandle(kind == AnswerKind::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE), text);
 }
 
 AnswerShownOn ShowAnswer(const std::string& text, AnswerKind kind)

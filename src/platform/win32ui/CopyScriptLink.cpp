@@ -40,7 +40,10 @@ os::ScriptReply FromCopyReply(const CopyReply& answer)
 
 } // namespace
 
-CopyScriptLink::CopyScriptLink(const std::string& applicationId) : applicationId_(applicationId) {}
+CopyScriptLink::CopyScriptLink(const std::string& applicationId, std::wstring program)
+    : applicationId_(applicationId), program_(std::move(program))
+{
+}
 
 bool CopyScriptLink::CopyRuns() const
 {
@@ -74,24 +77,54 @@ os::ScriptReply CopyScriptLink::Send(os::ScriptVerb verb, const os::ScriptMap& r
     }
 }
 
-bool CopyScriptLink::StartProgram(std::string& failure)
+std::wstring ThisExecutable()
 {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            failure = "program se nepodařilo spustit.";
-            return false;
-        }
+        if (length == 0)
+            return {};
         if (length < path.size()) {
             path.resize(length);
-            break;
+            return path;
         }
         path.resize(path.size() * 2);
     }
-    std::wstring commandLine = L"\"" + path + L"\"";
-    // The program gets the null device for its standard handles and inherits nothing else: a
-    // script's pipe held open by it would keep the script waiting for as long as it runs.
+}
+
+std::wstring QuoteArgument(const std::wstring& argument)
+{
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos)
+        return argument;
+    std::wstring quoted = L"\"";
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes are literal unless a quote follows them: then each is doubled and the quote
+        // escaped.
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\'); // before the closing quote
+    quoted += L'"';
+    return quoted;
+}
+
+Launched LaunchProgram(const std::wstring& path, const std::vector<std::string>& arguments,
+                       const std::string& applicationId)
+{
+    Launched launched;
+    if (path.empty()) {
+        launched.failure = "program se nepodařilo spustit.";
+        return launched;
+    }
+    std::wstring commandLine = QuoteArgument(path);
+    for (const std::string& argument : arguments)
+        commandLine += L" " + QuoteArgument(Widen(argument));
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                  &inheritable, OPEN_EXISTING, 0, nullptr);
@@ -120,29 +153,55 @@ bool CopyScriptLink::StartProgram(std::string& failure)
     if (nothing != INVALID_HANDLE_VALUE)
         CloseHandle(nothing);
     if (!created) {
-        failure = "program se nepodařilo spustit.";
-        return false;
+        launched.failure = "program se nepodařilo spustit.";
+        return launched;
     }
     CloseHandle(process.hThread);
-    const std::wstring channelClass = Widen(applicationId_) + L".Channel";
+    launched.processId = process.dwProcessId;
+    const std::wstring channelClass = Widen(applicationId) + L".Channel";
     const ULONGLONG started = GetTickCount64();
-    bool up = false;
+    launched.failure = "spuštěný program se neohlásil.";
     while (GetTickCount64() - started < StartingWaitMs) {
-        if (CopyRuns() && FindWindowExW(HWND_MESSAGE, nullptr, channelClass.c_str(), nullptr)) {
-            up = true;
+        HWND channel = FindWindowExW(HWND_MESSAGE, nullptr, channelClass.c_str(), nullptr);
+        DWORD owner = 0;
+        if (channel)
+            GetWindowThreadProcessId(channel, &owner);
+        if (channel && owner == process.dwProcessId) {
+            launched.outcome = Launched::Outcome::Serving;
+            launched.failure.clear();
             break;
         }
-        // It may have found another copy that started meanwhile, and ended.
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0 && !CopyRuns())
+        if (WaitForSingleObject(process.hProcess, static_cast<DWORD>(AskAgainMs)) == WAIT_OBJECT_0) {
+            DWORD status = 1;
+            GetExitCodeProcess(process.hProcess, &status);
+            launched.outcome = Launched::Outcome::Ended;
+            launched.exitStatus = static_cast<int>(status);
+            launched.failure.clear();
             break;
-        Sleep(AskAgainMs);
+        }
     }
     CloseHandle(process.hProcess);
-    if (up)
-        startedProcess_ = process.dwProcessId;
-    if (!up)
+    return launched;
+}
+
+bool CopyScriptLink::StartProgram(std::string& failure)
+{
+    const Launched launched = LaunchProgram(program_.empty() ? ThisExecutable() : program_, {}, applicationId_);
+    switch (launched.outcome) {
+    case Launched::Outcome::Serving:
+        startedProcess_ = launched.processId;
+        return true;
+    case Launched::Outcome::Ended:
+        // It found another copy that started meanwhile, and handed over to it.
+        if (CopyRuns())
+            return true;
         failure = "spuštěný program se neohlásil.";
-    return up;
+        return false;
+    case Launched::Outcome::Failed:
+        break;
+    }
+    failure = launched.failure;
+    return false;
 }
 
 void CopyScriptLink::EndStartedProgram()
