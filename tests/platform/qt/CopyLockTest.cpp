@@ -46,6 +46,7 @@ protected:
         savedRuntime = old ? old : "";
         hadRuntime = old != nullptr;
         app->OnSecondStart = [this](vcl::TComponent*) { ++secondStarts; };
+        app->BeginRun(); // a second start is heard once the start-up has finished
     }
     void TearDown() override
     {
