@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/sysutils/DateTime.h"
+#include "platform/win32/WakeInstant.h"
 
 namespace os {
 
@@ -75,6 +76,28 @@ void Unwatch(void* handle)
     delete watch;
 }
 
+// The system's local time of a UTC instant, by the rules of that instant's year (where the
+// system has them per year, Windows 7 on), as GetLocalTime would read it then; 0 when it cannot
+// be converted.
+FileTimeTicks LocalOf(FileTimeTicks utc)
+{
+    using ZoneForYear = BOOL(WINAPI*)(USHORT, PDYNAMIC_TIME_ZONE_INFORMATION, LPTIME_ZONE_INFORMATION);
+    static const auto zoneForYear = reinterpret_cast<ZoneForYear>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetTimeZoneInformationForYear")));
+    FILETIME utcFile{static_cast<DWORD>(utc & 0xFFFFFFFF), static_cast<DWORD>(static_cast<unsigned long long>(utc) >> 32)};
+    SYSTEMTIME utcTime{};
+    if (!::FileTimeToSystemTime(&utcFile, &utcTime))
+        return 0;
+    TIME_ZONE_INFORMATION zone{};
+    const bool forTheYear = zoneForYear && zoneForYear(utcTime.wYear, nullptr, &zone);
+    SYSTEMTIME localTime{};
+    FILETIME localFile{};
+    if (!::SystemTimeToTzSpecificLocalTime(forTheYear ? &zone : nullptr, &utcTime, &localTime) ||
+        !::SystemTimeToFileTime(&localTime, &localFile))
+        return 0;
+    return static_cast<long long>((static_cast<unsigned long long>(localFile.dwHighDateTime) << 32) | localFile.dwLowDateTime);
+}
+
 long long LocalToUtc(int year, int month, int day, int hour, int minute, int second, int millisecond)
 {
     SYSTEMTIME local{};
@@ -85,11 +108,14 @@ long long LocalToUtc(int year, int month, int day, int hour, int minute, int sec
     local.wMinute = static_cast<WORD>(minute);
     local.wSecond = static_cast<WORD>(second);
     local.wMilliseconds = static_cast<WORD>(millisecond);
-    SYSTEMTIME utc{};
     FILETIME file{};
-    if (!::TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !::SystemTimeToFileTime(&utc, &file))
+    if (!::SystemTimeToFileTime(&local, &file))
         return 0;
-    return static_cast<long long>((static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime);
+    // When the program's own clock reaches the alarm's time, not a conversion of it by this
+    // year's rules, which picks one side of the autumn's repeated hour.
+    return FirstUtcReaching(
+        static_cast<long long>((static_cast<unsigned long long>(file.dwHighDateTime) << 32) | file.dwLowDateTime),
+        &LocalOf);
 }
 
 } // namespace

@@ -25,8 +25,8 @@ struct Win32WakeCalls {
     // it is signalled. UnregisterWaitEx waits for a running `fired` to end.
     void* (*watch)(void* timer, void (*fired)(void* context), void* context);
     void (*unwatch)(void* wait);
-    // The local wall-clock time as a UTC FILETIME (TzSpecificLocalTimeToSystemTime); 0 when it
-    // cannot be converted.
+    // The UTC FILETIME at which the system's local clock first reads the wall-clock time given
+    // (FirstUtcReaching); 0 when it cannot be converted.
     long long (*localToUtc)(int year, int month, int day, int hour, int minute, int second, int millisecond);
     Win32PowerRequestCalls power;
 };
