@@ -31,6 +31,26 @@ std::optional<std::wstring> ReadValue(HKEY key)
     return text;
 }
 
+// Whether the value is one this program wrote for an executable that is no longer there: the
+// quoted path alone (as Command writes it) of a tavenor.exe that does not exist (a portable
+// folder moved or deleted). It would start nothing at login, so a copy that runs takes it over.
+bool NamesAGoneCopyOfOurs(const std::wstring& value)
+{
+    if (value.size() < 3 || value.front() != L'"' || value.back() != L'"')
+        return false;
+    const std::wstring path = value.substr(1, value.size() - 2);
+    if (path.find(L'"') != std::wstring::npos)
+        return false;
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    if (_wcsicmp(name.c_str(), L"tavenor.exe") != 0)
+        return false;
+    if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD why = ::GetLastError();
+    return why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND;
+}
+
 } // namespace
 
 Win32LoginStart::Win32LoginStart(std::string executable, std::string key)
@@ -54,8 +74,11 @@ void Win32LoginStart::Enable()
                           nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         return;
-    // Any value of the name, of whatever type, is left as it is.
-    if (::RegQueryValueExW(key, ValueName, nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND)
+    // Any value of the name, of whatever type, is left as it is, but for one of ours that names a
+    // tavenor.exe no longer there.
+    const bool missing = ::RegQueryValueExW(key, ValueName, nullptr, nullptr, nullptr, nullptr) == ERROR_FILE_NOT_FOUND;
+    const std::optional<std::wstring> present = missing ? std::nullopt : ReadValue(key);
+    if (missing || (present && NamesAGoneCopyOfOurs(*present)))
         ::RegSetValueExW(key, ValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
     ::RegCloseKey(key);

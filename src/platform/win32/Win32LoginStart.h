@@ -9,8 +9,9 @@ namespace os {
 // Starts the program at the user's next login by the value "Tavenor" under
 // HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Run, holding the running exe's
 // quoted path (installed or portable). A value of that name that holds anything else is the
-// user's own (or another copy's) and is left as it is; Disable removes only the value this
-// executable would write. The uninstaller removes the value whatever it holds.
+// user's own (or another copy's) and is left as it is, but for the quoted path alone of a
+// tavenor.exe that no longer exists (a moved portable folder), which Enable replaces; Disable
+// removes only the value this executable would write. The uninstaller removes the value whatever it holds.
 class Win32LoginStart : public LoginStart {
 public:
     // `key` under HKEY_CURRENT_USER; tests may give their own.

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/Files.h"
+#include "platform/os/TemporaryFolder.h"
 #include "platform/sysutils/DateTime.h"
 #include "platform/win32/WideText.h"
 #include "platform/win32/Win32LoginStart.h"
@@ -276,6 +278,32 @@ TEST_F(RunValueTest, AValueOfTheUsersOwnIsNeverChanged)
         EXPECT_EQ(RunValue(), "REG_SZ " + Utf8FromWide(own));
         start.Disable();
         EXPECT_EQ(RunValue(), "REG_SZ " + Utf8FromWide(own)) << "another value is not taken back";
+    }
+}
+
+TEST_F(RunValueTest, AValueOfOursNamingATavenorExeNoLongerThereIsReplaced)
+{
+    // Another copy's, still there: left as it is.
+    TemporaryFolder folder("tavenor-run");
+    const std::string other = folder.Path() + "\\tavenor.exe";
+    ASSERT_TRUE(FileCreate(other));
+    const struct {
+        const char* name;
+        std::wstring value;
+        bool replaced;
+    } rows[] = {
+        {"a moved portable folder's", L"\"C:\\Users\\Jiří\\Plocha\\Stará složka\\tavenor.exe\"", true},
+        {"one in a folder gone, named in capitals", L"\"D:\\Zmizelo\\TAVENOR.EXE\"", true},
+        {"another copy's that is still there", L"\"" + WideFromUtf8(other) + L"\"", false},
+        {"one with arguments, the user's own", L"\"D:\\Zmizelo\\tavenor.exe\" --tichy", false},
+        {"another program's gone", L"\"D:\\Zmizelo\\budik.exe\"", false},
+    };
+    for (const auto& row : rows) {
+        PutOwnValue(row.value);
+        Win32LoginStart start("C:\\Program Files\\Tavenor\\tavenor.exe");
+        start.Enable();
+        EXPECT_EQ(RunValue(), "REG_SZ " + (row.replaced ? start.Command() : Utf8FromWide(row.value)))
+            << row.name << (row.replaced ? " is replaced" : " is kept");
     }
 }
 
