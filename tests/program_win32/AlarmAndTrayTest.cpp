@@ -287,6 +287,31 @@ TEST_F(AlarmAndTrayTest, TheAboutDialogShowsModallyWithItsTexts)
     EXPECT_TRUE(IsWindowEnabled(Window(*Form1))) << "and works again after";
 }
 
+TEST_F(AlarmAndTrayTest, ASecondStartDuringTheAboutDialogFromTheTrayKeepsTheDialogInFront)
+{
+    Form1->Obnovit1.UserClick(); // "Minimalizovat": the window hides in the tray
+    ASSERT_TRUE(RunUntil([] { return !IsWindowVisible(Window(*Form1)); }, 8000));
+    bool mainBack = false;
+    bool dialogInFront = false;
+    bool mainDisabled = false;
+    WhenWindowAppears(L"O aplikaci", [&](HWND about) {
+        After(300, [&, about] {
+            vcl::Application->SecondStart();
+            After(300, [&, about] {
+                mainBack = IsWindowVisible(Window(*Form1)) != FALSE;
+                dialogInFront = GetForegroundWindow() == about;
+                mainDisabled = !IsWindowEnabled(Window(*Form1));
+                Click(Window(Form4->BitBtn1));
+            });
+        });
+    });
+    Form1->Oaplikaci1.UserClick(); // "O aplikaci..." from the tray menu: waits until it is closed
+    EXPECT_TRUE(mainBack) << "the second start brings the main window back from the tray";
+    EXPECT_TRUE(dialogInFront) << "and the modal dialog stays in front of it";
+    EXPECT_TRUE(mainDisabled) << "the main window waits for the dialog, as when it was open";
+    EXPECT_TRUE(IsWindowEnabled(Window(*Form1))) << "and works again after";
+}
+
 TEST_F(AlarmAndTrayTest, TheEndOfTheWindowsSessionStoresAsTheCloseBoxDoes)
 {
     // A colour picked in the list, as the user does; the pick writes it at once, so the file is

@@ -182,6 +182,28 @@ void FormPeer::BringToFront()
     if (vcl::TWinControl* active = Form().ActiveControl())
         if (WindowPeer* activePeer = PeerOf(*active))
             activePeer->ApplyFocus();
+    StayBehindModalWait();
+}
+
+void FormPeer::StayBehindModalWait()
+{
+    if (!vcl::Application || Form().InModalWait())
+        return;
+    for (const auto& other : vcl::Application->Forms()) {
+        if (other.get() == &Form() || !other->InModalWait() || !other->Visible())
+            continue;
+        auto* waiting = dynamic_cast<FormPeer*>(PeerOf(*other));
+        if (!waiting || !waiting->Handle())
+            continue;
+        // Hidden when the wait began (in the tray), this window was not disabled with the others.
+        if (IsWindowEnabled(Handle())) {
+            EnableWindow(Handle(), FALSE);
+            waiting->disabledByModal_.push_back(Handle());
+        }
+        SetForegroundWindow(waiting->Handle());
+        BringWindowToTop(waiting->Handle());
+        return;
+    }
 }
 
 void FormPeer::ShowMinimized()

@@ -53,6 +53,9 @@ private:
     DWORD ExStyle() const;
     void ApplyBorder();
     void ApplyModality();
+    // Another form's modal wait that this window came back during (a second start, the tray):
+    // the waiting form stays in front of it, and it stays disabled until the wait ends.
+    void StayBehindModalWait();
     void PaintBackground(HDC dc);
     void RescaleAll(vcl::TWinControl& container);
 
