@@ -27,6 +27,15 @@
 
 namespace tavenor {
 
+namespace {
+
+// The box of a later start whose first copy does not answer: what is wrong, and the way out.
+const std::string OtherCopySilentWhatToDo =
+    std::string(OtherCopySilentText) +
+    "\n\nUkončete běžící Tavenor ve Správci úloh (Ctrl+Shift+Esc, proces „tavenor.exe“) a spusťte jej znovu.";
+
+} // namespace
+
 int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
 {
     std::vector<std::string> arguments = win32ui::ProgramArguments();
@@ -69,7 +78,8 @@ int RunWindowsProgram(HINSTANCE instance, const os::Win32PowerCalls& powerCalls)
         return copy.Reply().exitStatus;
     case win32ui::CopyClaim::OtherCopySilent:
         os::Log("single copy", "another copy holds the session but does not answer: this one ends");
-        MessageBoxW(nullptr, win32ui::Widen(OtherCopySilentText).c_str(), L"Tavenor", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        MessageBoxW(nullptr, win32ui::Widen(OtherCopySilentWhatToDo).c_str(), L"Tavenor",
+                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
         return 1;
     }
 

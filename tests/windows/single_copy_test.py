@@ -41,7 +41,8 @@ import virtual_desktop  # noqa: E402
 WINE = "/usr/lib/wine/wine64" if os.path.exists("/usr/lib/wine/wine64") else shutil.which("wine64") or "wine"
 WINESERVER = "/usr/lib/wine/wineserver" if os.path.exists("/usr/lib/wine/wineserver") else "wineserver"
 CAPTION = "Tavenor 1.0 CZ"
-SILENT = "Tavenor: program už v tomto sezení běží, ale neodpovídá."
+SILENT = ("Tavenor: program už v tomto sezení běží, ale neodpovídá.\n\nUkončete běžící Tavenor ve Správci úloh "
+          "(Ctrl+Shift+Esc, proces „tavenor.exe“) a spusťte jej znovu.")
 
 failures = []
 
