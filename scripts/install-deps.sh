@@ -36,9 +36,10 @@ packages=(
   qt6-wayland
   # the Windows build (scripts/build-windows.sh): the cross compiler, and wine to run its tests
   g++-mingw-w64-x86-64-posix wine64
-  # the Windows packages (scripts/package-windows.sh), and wine's own fonts for the system's
-  # boxes, menus and window frames under wine
-  nsis fonts-wine
+  # the Windows packages (scripts/package-windows.sh): the NSIS installer, the Windows Installer
+  # package (msitools' wixl), and wine's own fonts for the system's boxes, menus and window
+  # frames under wine
+  nsis msitools wixl fonts-wine
 )
 
 missing=()

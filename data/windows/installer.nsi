@@ -3,6 +3,10 @@
 ; It installs into Program Files, makes the Start-menu entry "Tavenor" and an uninstaller. The
 ; uninstaller removes the program and its entries and leaves the user's saved alarm (registry)
 ; and colour (Color.dat in %APPDATA%\Orvelin\Tavenor) alone, and says so.
+; A copy of the program running in this session is first asked to end as the end of the Windows
+; session ends it (what the Restart Manager does), which stores its alarm as "Konec" in the tray
+; does; one that does not end is the user's to end, or nothing is changed. The uninstaller never
+; says it removed the program while files of it are left.
 
 Unicode true
 Target amd64-unicode
@@ -13,6 +17,10 @@ ManifestDPIAware true
 !include "MUI2.nsh"
 !include "x64.nsh"
 !include "FileFunc.nsh"
+!include "WinMessages.nsh"
+
+!define ENDSESSION_CLOSEAPP 0x00000001
+!define SYNCHRONIZE 0x00100000
 
 !ifndef VERSION
   !define VERSION "1.0"
@@ -25,6 +33,12 @@ InstallDirRegKey HKLM "Software\Microsoft\Windows\CurrentVersion\Uninstall\Taven
 BrandingText "Tavenor ${VERSION}"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tavenor"
+; What a copy of the program holds in the session while it runs, and its windows' class.
+!define COPY_MUTEX "Local\cz.orvelin.Tavenor"
+!define FORM_CLASS "Tavenor.Form"
+
+; A file in use is not skipped: the install either replaces it or stops.
+AllowSkipFiles off
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -40,6 +54,8 @@ BrandingText "Tavenor ${VERSION}"
 
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
+; The page that says the program was removed is not shown when it was not.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE un.SkipFinishWhenFailed
 !define MUI_FINISHPAGE_TITLE "Tavenor byl odinstalován"
 !define MUI_FINISHPAGE_TEXT "Program Tavenor byl z počítače odebrán.$\r$\n$\r$\nVáš uložený alarm (v registru, klíč Orvelin\Tavenor) a zvolená barva pozadí (soubor Color.dat ve složce %APPDATA%\Orvelin\Tavenor) zůstaly zachovány, pro případ, že program nainstalujete znovu. Smazat je můžete ručně."
 !insertmacro MUI_UNPAGE_FINISH
@@ -53,6 +69,63 @@ VIAddVersionKey /LANG=${LANG_CZECH} "FileDescription" "Instalace programu Taveno
 VIAddVersionKey /LANG=${LANG_CZECH} "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_CZECH} "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=${LANG_CZECH} "LegalCopyright" "© 2026 Tým Tavenor"
+
+Var CopyStillRuns
+
+; Ends a copy of the program that runs in this session, storing its alarm: each of its windows is
+; told that the session ends (the main one closes as by its close box, whose handler stores the
+; alarm and the colour), and the copy is given 10 s to let go of its mutex. One that does not is
+; the user's to end (Retry) or the installer stops (Cancel; the default when silent), changing
+; nothing.
+!macro END_RUNNING_COPY UN
+Function ${UN}EndRunningCopy
+  StrCpy $CopyStillRuns 0
+  retry:
+    StrCpy $R0 0
+    ask:
+      FindWindow $R0 "${FORM_CLASS}" "" 0 $R0
+      IntCmp $R0 0 asked
+      SendMessage $R0 ${WM_QUERYENDSESSION} 0 ${ENDSESSION_CLOSEAPP} $R2 /TIMEOUT=2000
+      SendMessage $R0 ${WM_ENDSESSION} 1 ${ENDSESSION_CLOSEAPP} $R2 /TIMEOUT=2000
+      Goto ask
+    asked:
+    StrCpy $R3 0
+    wait:
+      System::Call 'kernel32::OpenMutexW(i ${SYNCHRONIZE}, i 0, w "${COPY_MUTEX}") p .R4'
+      StrCmp $R4 0 ended
+      System::Call 'kernel32::CloseHandle(p R4)'
+      IntOp $R3 $R3 + 1
+      IntCmp $R3 50 stuck
+      Sleep 200
+      Goto wait
+    stuck:
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Program Tavenor je spuštěn a nepodařilo se jej ukončit.$\r$\n$\r$\nUkončete jej (v oznamovací oblasti položkou Konec, nebo ve Správci úloh) a klikněte na Opakovat. Zrušit ukončí průvodce a nic nezmění." /SD IDCANCEL IDRETRY retry
+      StrCpy $CopyStillRuns 1
+  ended:
+FunctionEnd
+!macroend
+!insertmacro END_RUNNING_COPY ""
+!insertmacro END_RUNNING_COPY "un."
+
+; A copy that still runs stops the installer before it changes anything (exit status 2).
+Function .onInit
+  Call EndRunningCopy
+  StrCmp $CopyStillRuns 1 0 +2
+    Abort
+FunctionEnd
+
+Var UninstallFailed
+
+Function un.SkipFinishWhenFailed
+  StrCmp $UninstallFailed 1 0 +2
+    Abort
+FunctionEnd
+
+Function un.onInit
+  Call un.EndRunningCopy
+  StrCmp $CopyStillRuns 1 0 +2
+    Abort
+FunctionEnd
 
 Section "Tavenor" Program
   SectionIn RO
@@ -93,7 +166,6 @@ SectionEnd
 
 Section "Uninstall"
   SetShellVarContext all
-  Delete "$SMPROGRAMS\Tavenor.lnk"
   ; Only what the installer put there: the user's own files elsewhere stay.
   Delete "$INSTDIR\tavenor.exe"
   Delete "$INSTDIR\tavenor.com"
@@ -105,6 +177,19 @@ Section "Uninstall"
   RMDir "$INSTDIR\glyphs"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  ; A file still in use (a copy of another user's session runs it) stays: that is said, and the
+  ; uninstall entry stays, so that it can be run again.
+  ; (The uninstaller itself stays where it was run in place, with _?=, as NSIS has it.)
+  IfFileExists "$INSTDIR\tavenor.exe" left
+  IfFileExists "$INSTDIR\tavenor.com" left
+  Goto removed
+  left:
+    MessageBox MB_OK|MB_ICONSTOP "Program Tavenor se nepodařilo odebrat celý: některé jeho soubory ve složce $INSTDIR jsou používány.$\r$\n$\r$\nUkončete Tavenor (i v ostatních přihlášených účtech) a spusťte odinstalaci znovu." /SD IDOK
+    StrCpy $UninstallFailed 1
+    SetErrorLevel 2
+    Abort
+  removed:
+  Delete "$SMPROGRAMS\Tavenor.lnk"
 
   SetRegView 64
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -190,6 +190,7 @@ def silent_first_copy(wine, folder):
         later = wine.start(folder + "\\tavenor.exe")
         status, text = wine.run(wine.probe, "box", "Tavenor", "30")
         waited = time.monotonic() - started
+        text = text.replace("\r\n", "\n")
         check(status == 0 and text == SILENT, "the later start says so in a box: %r" % text)
         check(4.5 <= waited < 15, "after the first copy's time to answer (%.1f s)" % waited)
         check(wait_until_ended(later, 20) and later.returncode == 1,
