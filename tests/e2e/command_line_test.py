@@ -9,7 +9,8 @@ it the request. Then, while that copy runs: a five-second kitchen timer with a m
 before it fires, the message window with the message about five seconds later; --zrusit cancels
 another timer; an alarm clock in the past is refused on standard error with exit status 1, no box
 in the window, and the armed alarm unchanged; a wrong command line gives status 2. busctl shows
-the interface, and what the running program offers is what data/cz.orvelin.Tavenor1.xml says.
+the interface, and what the running program offers is what data/cz.orvelin.Tavenor1.xml says;
+the README's busctl recipe for administrators arms, shows and cancels a budík.
 The first arming comes from a caller that blocks SIGTERM, SIGHUP and SIGINT and ignores the last
 two: the program it starts blocks and ignores none of them, runs in /, and at the end SIGTERM
 ends it through its close, which stores the budík.
@@ -223,6 +224,24 @@ def check_bus_calls(desktop, tavenor):
     tavenor.expect(["--stav"], 1, out=NOTHING)
 
 
+def check_admin_recipe(desktop, tavenor):
+    """The README's recipe for administrators, as busctl calls it in each user's session (here
+    without --machine, which needs a real login session): a power-off budík at 22:00 with ten
+    minutes' warning, every working day, then its status and its cancel."""
+    arm = ["call", NAME, OBJECT, INTERFACE, "Arm", "a{sv}", "4", "budik", "s", "22:00", "akce", "s", "vypnout",
+           "upozornit", "s", "10m", "opakovat", "s", "pracovni-dny"]
+    armed = bus(desktop, *arm)
+    print("busctl --user " + " ".join(arm) + ": " + (armed.stdout.strip() or armed.stderr.strip()))
+    check(armed.returncode == 0 and '"akce" s "vypnout"' in armed.stdout and '"kdy" s "12.1.2027 22:00:00"' in armed.stdout
+          and '"opakovat" s "pracovni-dny"' in armed.stdout, "the recipe's busctl Arm arms the power-off budík")
+    status = bus(desktop, "call", NAME, OBJECT, INTERFACE, "Status")
+    check(status.returncode == 0 and '"nastaven" b true' in status.stdout and '"upozornit" x 600' in status.stdout,
+          "busctl Status shows it with its ten minutes' warning: %s" % status.stdout.strip())
+    cancelled = bus(desktop, "call", NAME, OBJECT, INTERFACE, "Cancel")
+    check(cancelled.stdout.strip() == 'a{sv} 1 "zruseno" b true', "busctl Cancel cancels it: %s" % cancelled.stdout.strip())
+    tavenor.expect(["--stav"], 1, out=NOTHING)
+
+
 # What a caller may hand on to the program it starts: SIGTERM, SIGHUP and SIGINT blocked, and
 # SIGHUP and SIGINT ignored, as nohup, a shell's background job or a wrapper in Python leave them.
 HELD_SIGNALS = (signal.SIGTERM, signal.SIGHUP, signal.SIGINT)
@@ -316,6 +335,7 @@ def scenario(desktop, executable):
 
         check_interface(desktop)
         check_bus_calls(desktop, tavenor)
+        check_admin_recipe(desktop, tavenor)
 
         # While the copy runs.
         tavenor.expect(["--minutka", "0:05", "--zprava", "Ahoj"], 0,
