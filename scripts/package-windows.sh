@@ -44,8 +44,12 @@ cp "$build_dir"/glyphs/*.bmp "$stage/glyphs/"
 
 # The zip holds one folder, Tavenor\, so that it unpacks as a whole.
 (cd "$package_dir" && /usr/bin/python3 -m zipfile -c "$zip_file" Tavenor)
+# The wizard's picture, of the program's own icon (scripts/wizard_picture.py).
+wizard_picture="$package_dir/wizard.bmp"
+/usr/bin/python3 "$top/scripts/wizard_picture.py" "$top/data/windows/tavenor.ico" "$wizard_picture"
 makensis -V2 -INPUTCHARSET UTF8 "-DSTAGE=$stage" "-DOUTFILE=$setup_file" "-DVERSION=$version" \
-  "-DICON=$top/data/windows/tavenor.ico" "$top/data/windows/installer.nsi"
+  "-DICON=$top/data/windows/tavenor.ico" "-DWIZARD=$wizard_picture" "$top/data/windows/installer.nsi"
+rm -f "$wizard_picture"
 
 # The Windows Installer package: wixl takes the sources relative to the folder it runs in, and the
 # bitmaps' components are listed by its wixl-heat. A second package of a later version, for the

@@ -1,5 +1,6 @@
 ; The Windows installer of Tavenor, built on Linux with makensis by scripts/package-windows.sh:
-;   makensis -DSTAGE=<folder with tavenor.exe and its data> -DOUTFILE=<setup.exe> -DVERSION=1.0 -DICON=<tavenor.ico> installer.nsi
+;   makensis -DSTAGE=<folder with tavenor.exe and its data> -DOUTFILE=<setup.exe> -DVERSION=1.0 -DICON=<tavenor.ico>
+;            -DWIZARD=<wizard.bmp> installer.nsi
 ; It installs into Program Files, makes the Start-menu entry "Tavenor" and an uninstaller. The
 ; uninstaller removes the program and its entries and leaves the user's saved alarm (registry)
 ; and colour (Color.dat in %APPDATA%\Orvelin\Tavenor) alone, and says so.
@@ -42,6 +43,11 @@ AllowSkipFiles off
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The welcome and finish pages' picture, made from the icon by scripts/wizard_picture.py.
+!ifdef WIZARD
+  !define MUI_WELCOMEFINISHPAGE_BITMAP "${WIZARD}"
+  !define MUI_UNWELCOMEFINISHPAGE_BITMAP "${WIZARD}"
+!endif
 !define MUI_ABORTWARNING
 
 !define MUI_WELCOMEPAGE_TEXT "Průvodce nainstaluje program Tavenor ${VERSION}, budík, minutku a časovač vypnutí počítače.$\r$\n$\r$\nPokračujte kliknutím na Další."
