@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ScriptClient.h"
+#include "platform/os/DiagnosticLog.h"
 #include "platform/win32ui/ConsoleAnswer.h"
 #include "platform/win32ui/CopyScriptLink.h"
 
@@ -28,7 +29,10 @@ std::wstring WindowProgramBeside(const std::wstring& executable)
 int RunConsoleCompanion(const std::vector<std::string>& arguments)
 {
     const std::wstring program = WindowProgramBeside(win32ui::ThisExecutable());
-    const CommandLine line = ParseCommandLine(arguments);
+    // --ladit is the window program's: it goes on with a plain start, and is no fault here.
+    std::vector<std::string> rest = arguments;
+    os::TakeLogSwitch(rest, nullptr);
+    const CommandLine line = ParseCommandLine(rest);
     switch (line.kind) {
     case CommandLine::Kind::Answer:
         Print(line.text, AnswerKind::Information);
