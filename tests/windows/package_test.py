@@ -256,9 +256,11 @@ def main():
                                                       "Start Menu", "Programs"))
         menus = [m if m.endswith(".lnk") else os.path.join(m, "Tavenor.lnk") for m in menus]
         check(wine(env, "msiexec", "/i", "C:\\Tavenor.msi", "/qn") == 0, "msiexec /i Tavenor.msi /qn installs silently")
-        for name in ("tavenor.exe", "tavenor.com", "names.dat", "bmp/obnovit.bmp", "glyphs/aktivovat.bmp"):
+        for name in ("tavenor.exe", "tavenor.com", "names.dat", "tavenor.png", "bmp/obnovit.bmp", "glyphs/aktivovat.bmp"):
             check(os.path.isfile(os.path.join(installed, name)), "from the MSI: Program Files\\Tavenor\\" + name)
         check(any(os.path.isfile(m) for m in menus), "the Start-menu entry")
+        check(wine(env, "reg", "query", "HKLM\\" + app_id_key, "/v", "IconUri") == 0,
+              "the program's id for the toasts, for every user")
         entries = msi_entries(env)
         check(len(entries) == 1, "one entry in Programs and Features (%s)" % entries)
         # Windows shows the package's ARPPRODUCTICON there; wine's msiexec writes no DisplayIcon.
@@ -292,6 +294,7 @@ def main():
         check(not os.path.exists(os.path.join(installed, "tavenor.exe")), "the program is gone from Program Files")
         check(not any(os.path.exists(m) for m in menus), "and its Start-menu entry")
         check(msi_entries(env) == [], "and its entry in Programs and Features")
+        check(wine(env, "reg", "query", "HKLM\\" + app_id_key) != 0, "and the program's id")
     finally:
         subprocess.run([WINESERVER, "-k"], env=env, timeout=60)
         shutil.rmtree(prefix, ignore_errors=True)
