@@ -103,6 +103,24 @@ def start_session_bus(env, folder=None):
     return out[0], int(out[1])
 
 
+def remove_folder(path):
+    """Removes a throw-away folder as far as it can. A file system that a desktop's service mounted
+    in it and left behind when its bus went (a FUSE mount answers "not connected") is let go
+    first; what still cannot be removed stays in the temporary folder, as the test is over."""
+    try:
+        shutil.rmtree(path, ignore_errors=True)
+    except OSError:
+        with open(os.devnull, "wb") as quiet:
+            with open("/proc/self/mounts", encoding="utf-8", errors="replace") as mounts:
+                points = [line.split()[1] for line in mounts if line.split()[1].startswith(path)]
+            for point in sorted(points, reverse=True):
+                subprocess.run(["umount", "-l", point], stdout=quiet, stderr=quiet, check=False)
+        try:
+            shutil.rmtree(path, ignore_errors=True)
+        except OSError:
+            pass
+
+
 def end_process(pid):
     try:
         os.kill(pid, signal.SIGTERM)
@@ -291,7 +309,7 @@ class VirtualDesktop:
         if self.bus_pid:
             end_process(self.bus_pid)
             self.bus_pid = None
-        shutil.rmtree(self.root, ignore_errors=True)
+        remove_folder(self.root)
 
 
 def run(arguments):

@@ -22,7 +22,7 @@ import traceback
 import zoneinfo
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from virtual_desktop import VirtualDesktop, find_window, open_display, painted, wait_for  # noqa: E402,F401
+from virtual_desktop import VirtualDesktop, find_window, open_display, painted, remove_folder, wait_for  # noqa: E402,F401
 
 
 class Skip(Exception):
@@ -298,7 +298,7 @@ class Desktop:
             except subprocess.TimeoutExpired:
                 self.program.kill()
         self.virtual.close()
-        shutil.rmtree(self.root, ignore_errors=True)
+        remove_folder(self.root)
 
     # The program.
 
