@@ -150,7 +150,8 @@ TEST_F(AlarmAndTrayTest, AnAlarmArmedFromTheWindowWarnsAndThenShowsItsMessage)
     ASSERT_TRUE(RunUntil([] { return IsWindowVisible(Window(*Form3)) != FALSE; }, 8000)) << "the alarm fired its message";
     HWND message = Window(*Form3);
     EXPECT_TRUE(warned) << "the warning came first";
-    // wine's runtime has no toasts: the warning's notice falls back to the tray's balloon.
+    // Under wine no toast is made (a new prefix says Windows 7, and wine's runtime has no toasts
+    // either, as win32ui_test shows): the warning's notice falls back to the tray's balloon.
     const std::string noToast = Platform().Toasts().FallbackReason();
     std::printf("the warning's toast: not made (%s), so its balloon: "
                 "Shell_NotifyIconW(NIM_MODIFY, NIF_INFO, \"%s\", \"%s\", NIIF_WARNING) = %s\n",

@@ -30,6 +30,11 @@ std::optional<WinRtCalls> SystemWinRtCalls()
 {
     if (WindowsMajorVersion() < 10)
         return std::nullopt;
+    return CombaseWinRtCalls();
+}
+
+std::optional<WinRtCalls> CombaseWinRtCalls()
+{
     // Loaded for the rest of the run: toasts may come at any time until the end.
     HMODULE combase = LoadLibraryExW(L"combase.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (!combase)

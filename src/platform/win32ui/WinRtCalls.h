@@ -26,5 +26,7 @@ struct WinRtCalls {
 // The system's calls; none before Windows 10, whose toasts are the first to carry buttons
 // (Windows 8's have none, Windows 7 has no runtime), or where combase.dll lacks one of them.
 std::optional<WinRtCalls> SystemWinRtCalls();
+// combase.dll's calls whatever Windows says its version is; none where a call is missing.
+std::optional<WinRtCalls> CombaseWinRtCalls();
 
 } // namespace win32ui

@@ -486,6 +486,26 @@ TEST_F(ToastNoticesTest, AToastThatFailsToShowBecomesTheBalloon)
     EXPECT_EQ(fallback.withdrawn, std::vector<os::DesktopNotices::NoticeId>{41});
 }
 
+// The system's own runtime, whatever version Windows says it is (a new wine prefix says Windows
+// 7): wine's has no toasts, so the notice goes to the balloon, with the runtime's reason.
+TEST(SystemToastTest, WhereTheRuntimeCannotMakeAToastTheBalloonComes)
+{
+    const std::optional<WinRtCalls> calls = CombaseWinRtCalls();
+    ASSERT_TRUE(calls) << "combase.dll has the runtime's calls";
+    RecordingFallback balloons;
+    ToastNotices notices(balloons, calls, ProgramAppUserModelId);
+    const os::DesktopNotices::NoticeId id = notices.Show(Warning("Upozornění: za 0:00:10 vyprší čas alarmu"), [] {});
+    std::printf("the toast: %s\n", notices.FallbackReason().empty() ? "shown" : ("not made, " + notices.FallbackReason()).c_str());
+    if (notices.FallbackReason().empty()) {
+        // A Windows that shows toasts: this one stood for a moment.
+        EXPECT_TRUE(balloons.shown.empty());
+    } else {
+        EXPECT_EQ(balloons.shown, std::vector<std::string>{"Upozornění: za 0:00:10 vyprší čas alarmu"})
+            << "the balloon says what the toast would have";
+    }
+    notices.Withdraw(id);
+}
+
 TEST(AppUserModelIdTest, TheShellFindsTheProgramsNameAndPicture)
 {
     const std::wstring id = L"cz.orvelin.Tavenor.Test";
