@@ -41,6 +41,13 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+def real_clock(env):
+    """The environment without a faked clock: weston paints its frames by the real one, and under
+    a faked clock its first frame never comes."""
+    return {name: value for name, value in env.items()
+            if name != "LD_PRELOAD" and not name.startswith("FAKETIME")}
+
+
 class Weston:
     """weston with its X11 back-end, its output a window of the test's X display."""
 
@@ -58,7 +65,7 @@ class Weston:
         self.process = desktop._spawn(["weston", "--config=" + config, "--backend=x11-backend.so", "--use-pixman",
                                        "--socket=" + self.socket, "--width=%d" % OUTPUT_SIZE[0],
                                        "--height=%d" % OUTPUT_SIZE[1]],
-                                      env=desktop.env, stdout=self.log, stderr=subprocess.STDOUT)
+                                      env=real_clock(desktop.env), stdout=self.log, stderr=subprocess.STDOUT)
         runtime = desktop.env["XDG_RUNTIME_DIR"]
         wait_for("weston's socket", lambda: os.path.exists(os.path.join(runtime, self.socket))
                  or self.process.poll() is not None, 20)
